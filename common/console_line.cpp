@@ -1,0 +1,65 @@
+#include "common/console_line.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace orvelle {
+
+namespace {
+
+void append_lead(std::string& line, bool negative) { line += negative ? " -" : "  "; }
+
+// Decimal exponent of |x| once rounded to six significant digits.
+int rounded_decimal_exponent(double magnitude) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.5e", magnitude);
+  return std::atoi(std::strchr(buffer, 'e') + 1);
+}
+
+}  // namespace
+
+std::string console_real_digits(float x) {
+  const double magnitude = std::fabs(static_cast<double>(x));
+  char buffer[64];
+  if (magnitude == 0.0) return "0.00000";
+  if (!std::isfinite(magnitude)) return std::isnan(magnitude) ? "NaN" : "Infinity";
+  if (magnitude >= 0.1 && magnitude < 1000000.0) {
+    const int decimals = 5 - rounded_decimal_exponent(magnitude);
+    if (decimals <= 0) {
+      std::snprintf(buffer, sizeof buffer, "%.0f.", magnitude);
+    } else {
+      std::snprintf(buffer, sizeof buffer, "%.*f", decimals, magnitude);
+    }
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.6E", magnitude);
+  }
+  return buffer;
+}
+
+ConsoleLine& ConsoleLine::text(std::string_view item) {
+  if (after_number_) line_ += ' ';
+  line_ += item;
+  after_number_ = false;
+  return *this;
+}
+
+ConsoleLine& ConsoleLine::integer(long long item) {
+  append_lead(line_, item < 0);
+  line_ += std::to_string(item < 0 ? -item : item);
+  after_number_ = true;
+  return *this;
+}
+
+ConsoleLine& ConsoleLine::real(float item) {
+  append_lead(line_, std::signbit(item) && item != 0.0f);
+  line_ += console_real_digits(item);
+  after_number_ = true;
+  return *this;
+}
+
+void write_line(std::ostream& out, const ConsoleLine& line) { out << line.str() << '\n'; }
+
+}  // namespace orvelle

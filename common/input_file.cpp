@@ -1,0 +1,25 @@
+#include "common/input_file.hpp"
+
+#include <filesystem>
+
+#include "common/text.hpp"
+
+namespace orvelle {
+
+bool file_exists(std::string_view name) {
+  const std::string path(trim_blanks(name));
+  if (path.empty()) return false;
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+bool open_input_file(std::string_view name, std::ifstream& file) {
+  const std::string path(trim_blanks(name));
+  if (path.empty()) return false;
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return false;
+  file.open(path, std::ios::in | std::ios::binary);
+  return file.is_open();
+}
+
+}  // namespace orvelle

@@ -1,0 +1,10 @@
+#include "common/ranf.hpp"
+
+namespace orvelle {
+
+RandomStream& run_random_stream() {
+  static RandomStream stream;
+  return stream;
+}
+
+}  // namespace orvelle

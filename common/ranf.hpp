@@ -1,0 +1,44 @@
+#pragma once
+// The run's one uniform random source and the conventions every stage uses to draw from it.
+
+#include <cstdint>
+
+namespace orvelle {
+
+// A linear congruential stream: x = 69069 x + 1 (mod 2^32); each value is the top 24 bits of
+// the state scaled to [0, 1), exact in single precision.
+class RandomStream {
+ public:
+  void set(std::uint32_t seed) { state_ = seed == 0 ? 183608127u : seed; }
+  float next() {
+    state_ = 69069u * state_ + 1u;
+    return static_cast<float>(state_ >> 8) * 0x1p-24f;
+  }
+  std::uint32_t state() const { return state_; }
+
+ private:
+  std::uint32_t state_ = 183608127u;
+};
+
+// The stream every random draw of a run comes from.
+RandomStream& run_random_stream();
+
+inline float RANF() { return run_random_stream().next(); }
+inline void RANSET(std::uint32_t seed) { run_random_stream().set(seed); }
+
+// The magnitude of a typed seed as an unsigned 32-bit value (-2147483648 gives 2147483648).
+inline std::uint32_t seed_magnitude(std::int32_t seed) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(seed);
+  return seed < 0 ? 0u - bits : bits;
+}
+
+// 1 + the integer part of u * n, the product formed in single precision.
+inline int index_from_draw(float u, int n) { return 1 + static_cast<int>(u * static_cast<float>(n)); }
+
+// A random index in 1..n (one draw).
+inline int random_index(int n) { return index_from_draw(RANF(), n); }
+
+// A probability test with rate q: one draw, which applies when it is below q.
+inline bool probability_test(float rate) { return RANF() < rate; }
+
+}  // namespace orvelle

@@ -1,0 +1,78 @@
+#include "evolution/evolution_loop.hpp"
+
+#include <ostream>
+
+#include "common/console_line.hpp"
+#include "evolution/monte_carlo.hpp"
+#include "evolution/nsga_stage.hpp"
+#include "evolution/reports.hpp"
+#include "model/starting_group.hpp"
+#include "selection/elitism.hpp"
+
+namespace orvelle {
+
+std::array<float, 4> step_weights(const RUN_PARAMETERS& parameters, int step) {
+  std::array<float, 4> w{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    const float increment = (parameters.w_max[k] - parameters.w_min[k]) / static_cast<float>(parameters.n_steps);
+    w[k] = static_cast<float>(step) * increment + parameters.w_min[k];
+  }
+  return w;
+}
+
+namespace {
+
+void hybrid_selection(RUN& run, int n_candidates, int free_step_offset) {
+  RUN_COLLECTIONS& c = run.collections;
+  ELITISM(c.GROUP, c.offspring, c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, run.parameters.group_size,
+          run.n_residues, run.n_tables, free_step_offset, c.next_group, c.pareto_order, c.crowding_distance,
+          n_candidates);
+}
+
+void step_report(std::ostream& out, const RUN& run, const char* text, int step) {
+  write_separator(out);
+  write_line(out, ConsoleLine().text(text).integer(step));
+  RANGE_REPORT(out, run.collections.GROUP, run.parameters.group_size);
+}
+
+}  // namespace
+
+void RUN_HYBRID_EVOLUTION(std::ostream& out, RUN& run) {
+  const Selection select = hybrid_selection;
+  for (int step = 1; step <= run.parameters.n_steps; ++step) {
+    const std::array<float, 4> w = step_weights(run.parameters, step);
+    MONTE_CARLO_STAGE(run, w);
+    step_report(out, run, "Finish Monte-Carlo attemps on step: ", step);
+    NSGA_STAGE(run, step, select, out);
+    step_report(out, run, "Finish NSGA-II attempts on step: ", step);
+  }
+}
+
+void HYBRID_FINAL_RANKING(RUN& run) {
+  const int m = run.parameters.group_size;
+  Matrix<float> objectives(m, 4);
+  Array<float> keys(m);
+  for (int i = 1; i <= m; ++i) {
+    const ASSIGNMENT& a = run.collections.GROUP(i);
+    objectives(i, 1) = static_cast<float>(a.Ng);
+    objectives(i, 2) = static_cast<float>(a.Nu);
+    objectives(i, 3) = -static_cast<float>(a.Nb);
+    objectives(i, 4) = score_of(a);
+    keys(i) = score_of(a);
+  }
+  FINAL_RANKING(objectives, keys, m, run.collections);
+}
+
+int RUN_HY_PLAN(std::istream& console, std::ostream& out, std::ostream& err) {
+  RUN run;
+  Stop stop;
+  if (!START_UP(Program::hybrid, console, out, run, stop) || !BUILD_STARTING_GROUP(console, out, run, stop)) {
+    return finish_stop(stop, out, err);
+  }
+  BEGIN_EVOLUTION(out, run);
+  RUN_HYBRID_EVOLUTION(out, run);
+  HYBRID_FINAL_RANKING(run);
+  return FINISH_RUN(out, err, run);
+}
+
+}  // namespace orvelle

@@ -1,0 +1,175 @@
+#include "evolution/nsga_stage.hpp"
+
+#include <ostream>
+
+#include "common/console_line.hpp"
+#include "common/ranf.hpp"
+#include "variation/additional_mutation.hpp"
+#include "variation/crossover.hpp"
+#include "variation/delete_z_i.hpp"
+#include "variation/mutation.hpp"
+
+namespace orvelle {
+
+namespace {
+
+void set_pool_counts(RUN_COLLECTIONS& c, int group_size) {
+  c.pool_Ng.fill(0);
+  c.pool_Nb.fill(0);
+  c.pool_Ne.fill(0);
+  c.pool_Nu.fill(0);
+  for (int i = 1; i <= group_size; ++i) {
+    c.pool_Ng(i) = c.GROUP(i).Ng;
+    c.pool_Nb(i) = c.GROUP(i).Nb;
+    c.pool_Ne(i) = c.GROUP(i).Ne;
+    c.pool_Nu(i) = c.GROUP(i).Nu;
+  }
+}
+
+int tournament_winner(const RUN_COLLECTIONS& c, int c1, int c2) {
+  if (c.pareto_order(c2) < c.pareto_order(c1)) return c2;
+  if (c.pareto_order(c1) < c.pareto_order(c2)) return c1;
+  return c.crowding_distance(c2) > c.crowding_distance(c1) ? c2 : c1;
+}
+
+// Draws a second position below n that differs from the first.
+int pick_other(int first, int n) {
+  int second = random_index(n);
+  while (second == first) second = random_index(n);
+  return second;
+}
+
+// Offers a new individual to the offspring: appended unless DELETE_Z_I refuses it.
+void offer(RUN& run, const ASSIGNMENT& candidate) {
+  RUN_COLLECTIONS& c = run.collections;
+  const int group_size = run.parameters.group_size;
+  int rejected = 0;
+  DELETE_Z_I(candidate.peaks, c.GROUP, c.offspring, c.n_offspring, run.n_residues, run.n_tables, group_size, rejected);
+  if (rejected) return;
+  ++c.n_offspring;
+  copy_assignment(candidate, c.offspring(c.n_offspring));
+  c.pool_Ng(group_size + c.n_offspring) = candidate.Ng;
+  c.pool_Nb(group_size + c.n_offspring) = candidate.Nb;
+  c.pool_Ne(group_size + c.n_offspring) = candidate.Ne;
+  c.pool_Nu(group_size + c.n_offspring) = candidate.Nu;
+}
+
+bool places_any_peak(const Matrix<int>& peaks, int n_tables) {
+  if (n_tables < 1) return false;
+  for (const int v : peaks.values()) {
+    if (v != 0) return true;
+  }
+  return false;
+}
+
+void crossover_pass(RUN& run) {
+  const RUN_PARAMETERS& p = run.parameters;
+  RUN_COLLECTIONS& c = run.collections;
+  if (!probability_test(p.crossover_rate)) return;
+  // With a pool of one the two parents could never differ.
+  if (p.pool_size < 2) return;
+  const int p1 = random_index(p.pool_size);
+  const int p2 = pick_other(p1, p.pool_size);
+  const ASSIGNMENT& A = c.GROUP(c.mating_pool(p1));
+  const ASSIGNMENT& B = c.GROUP(c.mating_pool(p2));
+  if (run.n_tables < 1 || same_peaks(A, B)) return;
+  copy_assignment(A, c.parent_pair[0]);
+  copy_assignment(B, c.parent_pair[1]);
+  int failed = 0;
+  CROSSOVER(c.parent_pair, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
+            c.child_pair, failed);
+  if (failed) return;
+  for (const ASSIGNMENT& child : c.child_pair) {
+    if (c.n_offspring == p.group_size) return;
+    offer(run, child);
+  }
+}
+
+void mutation_pass(RUN& run) {
+  const RUN_PARAMETERS& p = run.parameters;
+  RUN_COLLECTIONS& c = run.collections;
+  if (!probability_test(p.mutation_rate)) return;
+  const int position = random_index(p.pool_size);
+  int failed = 0;
+  MUTATION(c.GROUP(c.mating_pool(position)), run.tables, run.connections, run.n_residues, run.n_tables,
+           run.connections.n_connections, p.null_probability, c.trial, failed);
+  if (!failed) offer(run, c.trial);
+}
+
+void additional_mutation_pass(RUN& run) {
+  const RUN_PARAMETERS& p = run.parameters;
+  RUN_COLLECTIONS& c = run.collections;
+  if (!probability_test(p.add_mutation_rate)) return;
+  const ASSIGNMENT& parent = c.GROUP(c.mating_pool(random_index(p.pool_size)));
+  if (!places_any_peak(parent.peaks, run.n_tables)) return;
+  int failed = 0;
+  if (RANF() < 0.5f) {
+    MUTATION_AD_1(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
+                  c.trial, failed);
+  } else {
+    MUTATION_AD_2(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
+                  c.trial, failed);
+  }
+  if (!failed) offer(run, c.trial);
+}
+
+}  // namespace
+
+void FILL_MATING_POOL(RUN& run) {
+  const RUN_PARAMETERS& p = run.parameters;
+  RUN_COLLECTIONS& c = run.collections;
+  if (p.pool_size == p.group_size) {
+    for (int j = 1; j <= p.pool_size; ++j) c.mating_pool(j) = j;
+    return;
+  }
+  c.mating_pool.fill(0);
+  int n = 0;
+  while (n < p.pool_size) {
+    const int c1 = random_index(p.group_size);
+    const int c2 = pick_other(c1, p.group_size);
+    const int winner = tournament_winner(c, c1, c2);
+    bool chosen_before = false;
+    for (int j = 1; j <= n && !chosen_before; ++j) chosen_before = c.mating_pool(j) == winner;
+    if (!chosen_before) c.mating_pool(++n) = winner;
+  }
+}
+
+void COLLECT_OFFSPRING(RUN& run, std::ostream& out) {
+  const int group_size = run.parameters.group_size;
+  RUN_COLLECTIONS& c = run.collections;
+  c.n_offspring = 0;
+  if (group_size < 1) return;
+  long long idle_passes = 0;
+  while (c.n_offspring < group_size) {
+    const int before = c.n_offspring;
+    crossover_pass(run);
+    if (c.n_offspring == group_size) break;
+    mutation_pass(run);
+    if (c.n_offspring == group_size) break;
+    additional_mutation_pass(run);
+    idle_passes = c.n_offspring == before ? idle_passes + 1 : 0;
+    if (idle_passes >= IDLE_PASS_LIMIT) {
+      write_line(out, ConsoleLine()
+                          .text("Warning: no new distinct individual in ")
+                          .integer(IDLE_PASS_LIMIT)
+                          .text(" passes; this attempt selects from the group and its")
+                          .integer(c.n_offspring)
+                          .text("offspring"));
+      return;
+    }
+  }
+}
+
+void NSGA_STAGE(RUN& run, int step, const Selection& select, std::ostream& out) {
+  const RUN_PARAMETERS& p = run.parameters;
+  RUN_COLLECTIONS& c = run.collections;
+  for (int attempt = 1; attempt <= p.n_nsga_attempts; ++attempt) {
+    set_pool_counts(c, p.group_size);
+    FILL_MATING_POOL(run);
+    COLLECT_OFFSPRING(run, out);
+    select(run, p.group_size + c.n_offspring, step - p.n_free_steps);
+    for (int i = 1; i <= p.group_size; ++i) copy_assignment(c.next_group(i), c.GROUP(i));
+  }
+}
+
+}  // namespace orvelle

@@ -1,0 +1,94 @@
+#include "evolution/reports.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <ostream>
+
+#include "common/console_line.hpp"
+#include "common/formatted_line.hpp"
+#include "selection/crowding.hpp"
+#include "selection/pareto.hpp"
+
+namespace orvelle {
+
+void write_separator(std::ostream& out) { write_line(out, ConsoleLine().text("--------------------------")); }
+
+void RANGE_REPORT(std::ostream& out, const Array<ASSIGNMENT>& GROUP, int group_size) {
+  struct Range {
+    int low = std::numeric_limits<int>::max();
+    int high = std::numeric_limits<int>::min();
+    void add(int v) {
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+  } good, bad, edges, used;
+  for (int g = 1; g <= group_size; ++g) {
+    good.add(GROUP(g).Ng);
+    bad.add(GROUP(g).Nb);
+    edges.add(GROUP(g).Ne);
+    used.add(GROUP(g).Nu);
+  }
+  auto line = [&out](const char* text, const Range& range) {
+    write_line(out, ConsoleLine().text(text).integer(range.low).text(", ").integer(range.high).text("]"));
+  };
+  line("number of good connections range: [", good);
+  line("number of bad connections range: [", bad);
+  line("number of edges range: [", edges);
+  line("number of used peaks range: [", used);
+}
+
+void FINAL_RANKING(const Matrix<float>& objectives, const Array<float>& keys, int group_size, RUN_COLLECTIONS& run) {
+  Array<int> front_size(group_size);
+  Array<int> front_members(group_size);
+  int n_fronts = 0;
+  PARETO(objectives, 4, group_size, front_size, front_members, n_fronts);
+  int P = 0;
+  for (int f = 1; f <= n_fronts && group_size >= 1; ++f) {
+    const int E = front_size(f);
+    Array<float> key(E);
+    Array<int> index(E);
+    for (int j = 1; j <= E; ++j) {
+      key(j) = keys(front_members(P + j));
+      index(j) = j;
+    }
+    QSORTC(key, index, E);
+    for (int j = 1; j <= E; ++j) {
+      copy_assignment(run.GROUP(front_members(P + index(j))), run.next_group(P + j));
+      run.pareto_order(P + j) = f;
+    }
+    P += E;
+  }
+  for (int i = 1; i <= group_size; ++i) copy_assignment(run.next_group(i), run.GROUP(i));
+}
+
+void FINAL_TABLE(std::ostream& out, const RUN_COLLECTIONS& run, int group_size) {
+  write_line(out, ConsoleLine().text("--------- final results ------------"));
+  write_line(out, ConsoleLine().text("Ng,    Nb,    Ne,    Nu,    Pareto order"));
+  FormatNode row_format;
+  parse_format("(i4,2x,i4,3x,i4,3x,i4,8x,i3)", row_format);
+  for (int i = 1; i <= group_size; ++i) {
+    const ASSIGNMENT& a = run.GROUP(i);
+    out << format_line(row_format, {FormatValue(static_cast<long long>(a.Ng)), FormatValue(static_cast<long long>(a.Nb)),
+                                    FormatValue(static_cast<long long>(a.Ne)), FormatValue(static_cast<long long>(a.Nu)),
+                                    FormatValue(static_cast<long long>(run.pareto_order(i)))})
+        << '\n';
+  }
+}
+
+void write_clock_line(std::ostream& out, const char* text, const TimeOfDay& time) {
+  write_line(out, ConsoleLine().text(text).integer(time.hour).text(":").integer(time.minute).text(":").integer(time.second));
+}
+
+void write_cost_line(std::ostream& out, const TimeOfDay& start, const TimeOfDay& stop) {
+  const ElapsedTime cost = elapsed_between(start, stop);
+  write_line(out, ConsoleLine()
+                      .text("Cost time: ")
+                      .integer(cost.hours)
+                      .text(" hours ")
+                      .integer(cost.minutes)
+                      .text(" minutes ")
+                      .integer(cost.seconds)
+                      .text(" seconds."));
+}
+
+}  // namespace orvelle

@@ -1,0 +1,82 @@
+#include "evolution/run.hpp"
+
+#include <istream>
+#include <ostream>
+
+#include "common/console_line.hpp"
+#include "evolution/reports.hpp"
+#include "evolution/result_file.hpp"
+#include "evolution/table_files.hpp"
+#include "input/candidates.hpp"
+#include "input/control_file.hpp"
+#include "input/sequence.hpp"
+#include "model/initial_data_file.hpp"
+#include "model/starting_group.hpp"
+
+namespace orvelle {
+
+bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& run, Stop& stop) {
+  run.program = program;
+  RUN_PARAMETERS& p = run.parameters;
+  if (!READ_CONTROL_FILE(program, console, out, p, stop) || !CHECK_RUN_PARAMETERS(p, stop)) return false;
+  if (!READ_SEQUENCE(p.sequence_file_name, out, run.sequence, run.n_residues, stop)) return false;
+  run.n_tables = std::max(p.n_tables, 0);
+  run.tables = Array<SPECTRUM_TABLE>(run.n_tables);
+  for (int k = 1; k <= run.n_tables; ++k) {
+    if (!READ_SPECTRUM_TABLE(k, p.spectrum_file_names[static_cast<std::size_t>(k - 1)], run.n_residues, out,
+                             run.tables(k), stop)) {
+      return false;
+    }
+  }
+  const char* open_failure =
+      program == Program::hybrid ? "Fail to open connection file: " : "Fail to open connection table file: ";
+  if (!READ_CONNECTION_TABLE(p.connection_file_name, open_failure, run.tables, out, run.connections, stop)) {
+    return false;
+  }
+  CREATE_RUN_COLLECTIONS(p.group_size, p.pool_size, run.n_residues, run.n_tables, run.collections);
+  BUILD_CANDIDATE_TABLES(run.sequence, run.n_residues, run.tables);
+  return APPLY_PREASSIGNED_PEAKS(run.n_residues, run.tables, run.collections.GROUP, p.group_size, out, stop);
+}
+
+bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop) {
+  const RUN_PARAMETERS& p = run.parameters;
+  if (!READ_SEED(console, out, run.seed, stop)) return false;
+  if (is_random_start(p.initial_data_file_name)) {
+    write_line(out, ConsoleLine().text("Initialize the group RANDOMLY"));
+    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.collections);
+  } else if (!READ_INITIAL_DATA_FILE(run.program, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
+                                     p.group_size, out, run.collections, stop)) {
+    return false;
+  }
+  EVALUATE_AND_RANK_GROUP(run.program, run.tables, run.connections, run.n_residues, run.n_tables, p.group_size,
+                          run.collections);
+  return true;
+}
+
+void BEGIN_EVOLUTION(std::ostream& out, RUN& run) {
+  run.start_time = ITIME();
+  write_clock_line(out, "Begin the evolution at: ", run.start_time);
+  write_separator(out);
+  write_line(out, ConsoleLine().text("After initialization: "));
+  RANGE_REPORT(out, run.collections.GROUP, run.parameters.group_size);
+}
+
+int FINISH_RUN(std::ostream& out, std::ostream& err, RUN& run) {
+  const RUN_PARAMETERS& p = run.parameters;
+  FINAL_TABLE(out, run.collections, p.group_size);
+  const TimeOfDay stop_time = ITIME();
+  write_clock_line(out, "Stop at: ", stop_time);
+  write_cost_line(out, run.start_time, stop_time);
+  out.flush();
+  std::string error;
+  if (!WRITE_RESULT_FILE(p.output_data_file_name, run.collections.GROUP, p.group_size, run.n_residues, run.n_tables,
+                         error) ||
+      !WRITE_TABLE_FILES(p.output_tables_file_name, run.collections.GROUP, run.collections.pareto_order, p.group_size,
+                         run.sequence, run.tables, run.n_residues, run.n_tables, error)) {
+    err << "orvelle: " << error << '\n';
+    return EXIT_OUTPUT_ERROR;
+  }
+  return EXIT_NORMAL;
+}
+
+}  // namespace orvelle

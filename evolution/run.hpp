@@ -1,0 +1,46 @@
+#pragma once
+// RUN: everything one run of either program reads and keeps, from start-up to its end.
+
+#include <iosfwd>
+#include <string>
+
+#include "common/array.hpp"
+#include "common/clock.hpp"
+#include "common/stop.hpp"
+#include "input/connection_table.hpp"
+#include "input/run_parameters.hpp"
+#include "input/spectrum_table.hpp"
+#include "model/assignment.hpp"
+
+namespace orvelle {
+
+struct RUN {
+  Program program = Program::hybrid;
+  RUN_PARAMETERS parameters;
+  std::string sequence;
+  int n_residues = 0;
+  int n_tables = 0;
+  Array<SPECTRUM_TABLE> tables;
+  CONNECTION_TABLE connections;
+  RUN_COLLECTIONS collections;
+  int seed = 0;
+  TimeOfDay start_time;
+};
+
+// The control file and its checks, the sequence, spectrum and connection files, the collections,
+// the candidate tables and the pre-assigned peaks.
+bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& run, Stop& stop);
+
+// The seed dialogue and the starting group (drawn at random or read from an earlier result),
+// evaluated and ranked.
+bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop);
+
+// Reads the clock, then prints the start line, the separator, "After initialization: " and the
+// group's ranges.
+void BEGIN_EVOLUTION(std::ostream& out, RUN& run);
+
+// After the final ranking: the final table, the stop and cost lines, then the result data file
+// and the table files. Returns the exit status.
+int FINISH_RUN(std::ostream& out, std::ostream& err, RUN& run);
+
+}  // namespace orvelle

@@ -1,0 +1,105 @@
+#include "input/candidates.hpp"
+
+#include <algorithm>
+#include <bitset>
+#include <ostream>
+#include <vector>
+
+#include "common/console_line.hpp"
+#include "common/text.hpp"
+
+namespace orvelle {
+
+namespace {
+
+using CodeSet = std::bitset<256>;
+
+CodeSet codes_of_name(const std::string& peak_name) {
+  CodeSet codes;
+  const int last = last_non_blank(peak_name);
+  for (int i = 0; i < last; ++i) codes.set(static_cast<unsigned char>(peak_name[static_cast<std::size_t>(i)]));
+  return codes;
+}
+
+void build_candidates_of_table(const std::string& sequence, int n_residues, SPECTRUM_TABLE& table) {
+  std::vector<CodeSet> codes;
+  for (int p = 1; p <= table.n_peaks; ++p) codes.push_back(codes_of_name(table.peak_name(p)));
+  std::vector<std::vector<int>> recorded(static_cast<std::size_t>(std::max(n_residues, 0)));
+  int max_candidates = 0;
+  table.n_candidates.fill(0);
+  for (int i = 1; i <= n_residues; ++i) {
+    const auto code = static_cast<unsigned char>(sequence[static_cast<std::size_t>(i - 1)]);
+    auto& list = recorded[static_cast<std::size_t>(i - 1)];
+    for (int p = 1; p <= table.n_peaks; ++p) {
+      if (codes[static_cast<std::size_t>(p - 1)].test(code)) list.push_back(p);
+    }
+    table.n_candidates(i) = static_cast<int>(list.size());
+    max_candidates = std::max(max_candidates, table.n_candidates(i));
+  }
+  table.candidates = Matrix<int>(max_candidates, n_residues);
+  for (int i = 1; i <= n_residues; ++i) {
+    const auto& list = recorded[static_cast<std::size_t>(i - 1)];
+    for (std::size_t j = 0; j < list.size(); ++j) table.candidates(static_cast<int>(j) + 1, i) = list[j];
+  }
+}
+
+void build_candidate_counts_of_table(int n_residues, SPECTRUM_TABLE& table) {
+  table.n_candidate_residues.fill(0);
+  for (int i = 1; i <= n_residues; ++i) {
+    for (int j = 1; j <= table.n_candidates(i); ++j) ++table.n_candidate_residues(table.candidates(j, i));
+  }
+  int max_residues = 0;
+  for (int p = 1; p <= table.n_peaks; ++p) max_residues = std::max(max_residues, table.n_candidate_residues(p));
+  table.candidate_residues = Matrix<int>(max_residues, std::max(table.n_peaks, 0));
+}
+
+void build_candidate_residues_of_table(int n_residues, SPECTRUM_TABLE& table) {
+  std::vector<int> filled(static_cast<std::size_t>(std::max(table.n_peaks, 0)), 0);
+  for (int i = 1; i <= n_residues; ++i) {
+    for (int j = 1; j <= table.n_candidates(i); ++j) {
+      const int p = table.candidates(j, i);
+      table.candidate_residues(++filled[static_cast<std::size_t>(p - 1)], p) = i;
+    }
+  }
+}
+
+}  // namespace
+
+void BUILD_CANDIDATE_TABLES(const std::string& sequence, int n_residues, Array<SPECTRUM_TABLE>& tables) {
+  for (SPECTRUM_TABLE& table : tables) build_candidates_of_table(sequence, n_residues, table);
+  for (SPECTRUM_TABLE& table : tables) build_candidate_counts_of_table(n_residues, table);
+  for (SPECTRUM_TABLE& table : tables) build_candidate_residues_of_table(n_residues, table);
+}
+
+int preassigned_residue(const std::string& peak_name) {
+  std::string digits;
+  for (const char c : peak_name) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  int residue = 0;
+  for (std::size_t i = 0; i < digits.size() && i < 4; ++i) residue = residue * 10 + (digits[i] - '0');
+  return residue;
+}
+
+bool APPLY_PREASSIGNED_PEAKS(int n_residues, Array<SPECTRUM_TABLE>& tables, Array<ASSIGNMENT>& group,
+                             int group_size, std::ostream& out, Stop& stop) {
+  for (int k = 1; k <= tables.size(); ++k) {
+    SPECTRUM_TABLE& table = tables(k);
+    for (int p = 1; p <= table.n_peaks; ++p) {
+      if (table.peak_name(p).find_first_of("0123456789") == std::string::npos) continue;
+      const int r = preassigned_residue(table.peak_name(p));
+      if (r < 1 || r > n_residues) {
+        return stop_with_error(stop, "peak " + std::to_string(p) + " of table " + std::to_string(k) +
+                                         " is pre-assigned to residue " + std::to_string(r) + ", outside 1 to " +
+                                         std::to_string(n_residues));
+      }
+      table.n_candidates(r) = -1;
+      write_line(out, ConsoleLine().text("assigned peaks:"));
+      write_line(out, ConsoleLine().text("table: ").integer(k).text(" residue: ").integer(r).text(" peaks: ").integer(p));
+      for (int g = 1; g <= group_size; ++g) group(g).peaks(r, k) = p;
+    }
+  }
+  return true;
+}
+
+}  // namespace orvelle

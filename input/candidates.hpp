@@ -1,0 +1,28 @@
+#pragma once
+// BUILD_CANDIDATE_TABLES and APPLY_PREASSIGNED_PEAKS: which peaks may stand at which residue,
+// and the peaks whose label names their residue.
+
+#include <iosfwd>
+#include <string>
+
+#include "common/array.hpp"
+#include "common/stop.hpp"
+#include "input/spectrum_table.hpp"
+#include "model/assignment.hpp"
+
+namespace orvelle {
+
+// Peak p is a candidate of residue i when the residue's code is one of the characters of the
+// peak's name (up to its last non-blank character).
+void BUILD_CANDIDATE_TABLES(const std::string& sequence, int n_residues, Array<SPECTRUM_TABLE>& tables);
+
+// The residue a peak name assigns: the value of the first four of its digits, or 0 when the name
+// holds no digit.
+int preassigned_residue(const std::string& peak_name);
+
+// Marks every pre-assigned residue (n_candidates = -1), reports it and writes its peak into every
+// individual of the group. Refuses a residue number outside the sequence.
+bool APPLY_PREASSIGNED_PEAKS(int n_residues, Array<SPECTRUM_TABLE>& tables, Array<ASSIGNMENT>& group,
+                             int group_size, std::ostream& out, Stop& stop);
+
+}  // namespace orvelle

@@ -1,0 +1,25 @@
+#include "model/assignment.hpp"
+
+namespace orvelle {
+
+void CREATE_RUN_COLLECTIONS(int group_size, int pool_size, int n_residues, int n_tables, RUN_COLLECTIONS& run) {
+  ASSIGNMENT empty;
+  empty.peaks = Matrix<int>(n_residues, n_tables);
+  run.GROUP = Array<ASSIGNMENT>(group_size, empty);
+  run.offspring = Array<ASSIGNMENT>(group_size, empty);
+  run.next_group = Array<ASSIGNMENT>(group_size, empty);
+  run.pareto_order = Array<int>(group_size);
+  run.crowding_distance = Array<float>(group_size);
+  run.mating_pool = Array<int>(pool_size);
+  run.pool_Ng = Array<int>(2 * group_size);
+  run.pool_Nb = Array<int>(2 * group_size);
+  run.pool_Ne = Array<int>(2 * group_size);
+  run.pool_Nu = Array<int>(2 * group_size);
+  run.work_peaks = Matrix<int>(n_residues, n_tables);
+  run.trial = empty;
+  run.parent_pair = {empty, empty};
+  run.child_pair = {empty, empty};
+  run.n_offspring = 0;
+}
+
+}  // namespace orvelle

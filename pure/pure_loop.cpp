@@ -1,0 +1,65 @@
+#include "pure/pure_loop.hpp"
+
+#include <cmath>
+#include <ostream>
+
+#include "common/console_line.hpp"
+#include "evolution/nsga_stage.hpp"
+#include "evolution/reports.hpp"
+#include "model/starting_group.hpp"
+#include "pure/pure_elitism.hpp"
+
+namespace orvelle {
+
+float LUCKY_RATIO(int step, int n_steps) {
+  const int h = n_steps / 2;
+  const int g = step - h + 2;
+  const float ratio = std::exp(static_cast<float>(g * g) / -10.0f);
+  return ratio < 0.00001f ? 0.0f : ratio;
+}
+
+void RUN_PURE_EVOLUTION(std::ostream& out, RUN& run) {
+  for (int step = 1; step <= run.parameters.n_steps; ++step) {
+    const float lucky_ratio = LUCKY_RATIO(step, run.parameters.n_steps);
+    const Selection select = [lucky_ratio](RUN& r, int n_candidates, int free_step_offset) {
+      RUN_COLLECTIONS& c = r.collections;
+      PURE_ELITISM(c.GROUP, c.offspring, c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, r.parameters.group_size,
+                   r.n_residues, r.n_tables, free_step_offset, c.next_group, c.pareto_order, c.crowding_distance,
+                   lucky_ratio, n_candidates);
+    };
+    NSGA_STAGE(run, step, select, out);
+    write_separator(out);
+    write_line(out, ConsoleLine().text("Finish step: ").integer(step));
+    write_line(out, ConsoleLine().text("Lucky ratio is: ").real(lucky_ratio));
+    RANGE_REPORT(out, run.collections.GROUP, run.parameters.group_size);
+  }
+}
+
+void PURE_FINAL_RANKING(RUN& run) {
+  const int m = run.parameters.group_size;
+  Matrix<float> objectives(m, 4);
+  Array<float> keys(m);
+  for (int i = 1; i <= m; ++i) {
+    const ASSIGNMENT& a = run.collections.GROUP(i);
+    objectives(i, 1) = static_cast<float>(a.Ng);
+    objectives(i, 2) = score_of(a);
+    objectives(i, 3) = static_cast<float>(a.Nu);
+    objectives(i, 4) = -static_cast<float>(a.Nb);
+    keys(i) = static_cast<float>(a.Nb);
+  }
+  FINAL_RANKING(objectives, keys, m, run.collections);
+}
+
+int RUN_PLAN(std::istream& console, std::ostream& out, std::ostream& err) {
+  RUN run;
+  Stop stop;
+  if (!START_UP(Program::pure, console, out, run, stop) || !BUILD_STARTING_GROUP(console, out, run, stop)) {
+    return finish_stop(stop, out, err);
+  }
+  BEGIN_EVOLUTION(out, run);
+  RUN_PURE_EVOLUTION(out, run);
+  PURE_FINAL_RANKING(run);
+  return FINISH_RUN(out, err, run);
+}
+
+}  // namespace orvelle

@@ -1,0 +1,91 @@
+#include "selection/elitism.hpp"
+
+#include <limits>
+
+#include "selection/crowding.hpp"
+#include "selection/pareto.hpp"
+
+namespace orvelle {
+
+const ASSIGNMENT& elitism_candidate(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring,
+                                    int group_size, int c) {
+  return c <= group_size ? GROUP(c) : offspring(c - group_size);
+}
+
+void SELECT_BY_FRONTS(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Nb,
+                      int group_size, int n_candidates, const Matrix<float>& objectives, int n_objectives,
+                      int free_step_offset, Array<ASSIGNMENT>& next_group, Array<int>& pareto_order,
+                      Array<float>& crowding_distance) {
+  const int m = group_size;
+  for (int i = 1; i <= m; ++i) {
+    pareto_order(i) = 0;
+    crowding_distance(i) = 0.0f;
+  }
+  Array<int> front_size(n_candidates);
+  Array<int> front_members(n_candidates);
+  int n_fronts = 0;
+  if (free_step_offset < 0) {
+    PARETO(objectives, n_objectives, n_candidates, front_size, front_members, n_fronts);
+  } else {
+    PARETO_RSTR(objectives, pool_Nb, n_objectives, n_candidates, front_size, front_members, n_fronts);
+  }
+  int filled = 0;
+  for (int f = 1; f <= n_fronts && filled < m; ++f) {
+    const int E = front_size(f);
+    Matrix<float> rows(E, n_objectives);
+    for (int i = 1; i <= E; ++i) {
+      for (int k = 1; k <= n_objectives; ++k) rows(i, k) = objectives(front_members(filled + i), k);
+    }
+    Array<float> d(E);
+    if (E >= 1) CROWD_DIST(rows, n_objectives, E, d);
+    if (filled + E <= m) {
+      for (int i = 1; i <= E; ++i) {
+        copy_assignment(elitism_candidate(GROUP, offspring, m, front_members(filled + i)), next_group(filled + i));
+        pareto_order(filled + i) = f;
+        crowding_distance(filled + i) = d(i);
+      }
+      filled += E;
+      continue;
+    }
+    // The front does not fit: keep its members with the largest crowding distances.
+    float dmax = -std::numeric_limits<float>::infinity();
+    for (int i = 1; i <= E; ++i) dmax = std::max(dmax, d(i));
+    Array<float> key(E);
+    Array<int> index(E);
+    for (int i = 1; i <= E; ++i) {
+      key(i) = dmax - d(i);
+      index(i) = i;
+    }
+    QSORTC(key, index, E);
+    for (int i = 1; i <= m - filled; ++i) {
+      const int k = index(i);
+      copy_assignment(elitism_candidate(GROUP, offspring, m, front_members(filled + k)), next_group(filled + i));
+      pareto_order(filled + i) = f;
+      crowding_distance(filled + i) = d(k);
+    }
+    return;
+  }
+}
+
+void ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
+             const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
+             int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
+             Array<int>& pareto_order, Array<float>& crowding_distance, int n_candidates) {
+  const bool free_step = free_step_offset < 0;
+  const int n_objectives = free_step ? 4 : 3;
+  Matrix<float> objectives(n_candidates, n_objectives);
+  for (int c = 1; c <= n_candidates; ++c) {
+    objectives(c, 1) = static_cast<float>(pool_Ng(c));
+    objectives(c, 2) = static_cast<float>(pool_Nu(c));
+    if (free_step) {
+      objectives(c, 3) = -static_cast<float>(pool_Nb(c));
+      objectives(c, 4) = -static_cast<float>(pool_Ne(c));
+    } else {
+      objectives(c, 3) = -static_cast<float>(pool_Ne(c));
+    }
+  }
+  SELECT_BY_FRONTS(GROUP, offspring, pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset,
+                   next_group, pareto_order, crowding_distance);
+}
+
+}  // namespace orvelle

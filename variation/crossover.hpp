@@ -1,0 +1,26 @@
+#pragma once
+// SHUFFLE_Y, the random permutation of an integer list, and CROSSOVER: two children from two
+// parents by exchanging the peaks of one residue in one table.
+
+#include <array>
+
+#include "common/array.hpp"
+#include "input/connection_table.hpp"
+#include "input/spectrum_table.hpp"
+#include "model/assignment.hpp"
+
+namespace orvelle {
+
+// Permutes y(1..n) in place with exactly n draws; n < 1 does nothing.
+void SHUFFLE_Y(Array<int>& y, int n);
+
+// On success (failed = 0) child k is parent k with the other parent's entry at one residue of one
+// table, its counts updated; on failure (failed = 1) the children are left empty.
+void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
+               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
+               std::array<ASSIGNMENT, 2>& children, int& failed);
+
+// How many residues hold `peak` in column `table` of `peaks`.
+int count_uses(const Matrix<int>& peaks, int n_residues, int table, int peak);
+
+}  // namespace orvelle
