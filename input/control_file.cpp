@@ -27,68 +27,10 @@ ProgramTexts texts_of(Program program) {
   return {"ORVELLE_PLAN", "The title of the input file does not begin with\"ORVELLE_PLAN\", please check."};
 }
 
-// A word read: the line's first 128 characters, leading blanks removed, up to the first blank.
-std::string word_of_line(const std::string& line) {
-  std::string field = fit_text(line, FILE_NAME_LENGTH);
-  const std::size_t first = field.find_first_not_of(' ');
-  field = first == std::string::npos ? std::string() : field.substr(first);
-  const std::size_t blank = field.find(' ');
-  return fit_text(blank == std::string::npos ? field : field.substr(0, blank), FILE_NAME_LENGTH);
-}
-
-class ControlFileReader {
- public:
-  ControlFileReader(std::istream& in, std::string name, Stop& stop) : reader_(in, std::move(name)), stop_(stop) {}
-
-  bool skip_line(std::string_view what) {
-    std::string line;
-    return reader_.read_line(line, what) || read_error(stop_, reader_);
-  }
-
-  bool word(std::string& name, std::string_view what) {
-    std::string line;
-    if (!reader_.read_line(line, what)) return read_error(stop_, reader_);
-    name = word_of_line(line);
-    return true;
-  }
-
-  template <typename T>
-  bool value(T& target, std::string_view what) {
-    ReadItem item = make_item(target);
-    if (!reader_.read(item, what)) return read_error(stop_, reader_);
-    if (reader_.assigned() == 0) {
-      return read_error(stop_, reader_.source_name() + ", line " + std::to_string(reader_.line_number()) +
-                                   ": no value given for " + std::string(what));
-    }
-    return true;
-  }
-
- private:
-  static ReadItem make_item(int& target) { return integer_item(target); }
-  static ReadItem make_item(float& target) { return real_item(target); }
-  static ReadItem make_item(std::string& target) { return text_item(target, FILE_NAME_LENGTH); }
-
-  FreeFormatReader reader_;
-  Stop& stop_;
-};
-
 bool read_parameters(Program program, ControlFileReader& file, RUN_PARAMETERS& p) {
-  if (!file.word(p.sequence_file_name, "sequence file name")) return false;
-  if (!file.value(p.n_tables, "number of tables")) return false;
-  p.spectrum_file_names.assign(static_cast<std::size_t>(std::max(p.n_tables, 0)), std::string());
-  for (int k = 1; k <= p.n_tables; ++k) {
-    if (!file.word(p.spectrum_file_names[static_cast<std::size_t>(k - 1)],
-                   "file name of spectrum " + std::to_string(k))) {
-      return false;
-    }
-  }
-  if (!file.word(p.connection_file_name, "connection table file name") ||
-      !file.word(p.initial_data_file_name, "initial data file name") ||
-      !file.word(p.output_data_file_name, "output data file name") ||
-      !file.word(p.output_tables_file_name, "output tables file name") || !file.skip_line("the parameters' heading")) {
-    return false;
-  }
+  if (!READ_FILE_NAMES(file, p)) return false;
   const bool hybrid = program == Program::hybrid;
+  if (!file.skip_line("the parameters' heading")) return false;
   if (!file.value(p.group_size, "group_size") || !file.value(p.pool_size, "pool_size") ||
       !file.value(p.n_steps, "n_steps") ||
       !file.value(p.n_nsga_attempts, hybrid ? "n_nsga_attempts" : "number of attempts") ||
@@ -163,6 +105,60 @@ bool read_console_line(std::istream& console, std::string& line, Stop& stop) {
 }
 
 }  // namespace
+
+std::string word_of_line(const std::string& line) {
+  std::string field = fit_text(line, FILE_NAME_LENGTH);
+  const std::size_t first = field.find_first_not_of(' ');
+  field = first == std::string::npos ? std::string() : field.substr(first);
+  const std::size_t blank = field.find(' ');
+  return fit_text(blank == std::string::npos ? field : field.substr(0, blank), FILE_NAME_LENGTH);
+}
+
+ControlFileReader::ControlFileReader(std::istream& in, std::string name, Stop& stop)
+    : reader_(in, std::move(name)), stop_(stop) {}
+
+bool ControlFileReader::skip_line(std::string_view what) {
+  std::string line;
+  return reader_.read_line(line, what) || read_error(stop_, reader_);
+}
+
+bool ControlFileReader::word(std::string& name, std::string_view what) {
+  std::string line;
+  if (!reader_.read_line(line, what)) return read_error(stop_, reader_);
+  name = word_of_line(line);
+  return true;
+}
+
+bool ControlFileReader::value_item(const ReadItem& item, std::string_view what) {
+  if (!reader_.read(item, what)) return read_error(stop_, reader_);
+  if (reader_.assigned() == 0) {
+    return read_error(stop_, reader_.source_name() + ", line " + std::to_string(reader_.line_number()) +
+                                 ": no value given for " + std::string(what));
+  }
+  return true;
+}
+
+bool ControlFileReader::value(int& target, std::string_view what) { return value_item(integer_item(target), what); }
+bool ControlFileReader::value(float& target, std::string_view what) { return value_item(real_item(target), what); }
+bool ControlFileReader::value(std::string& target, std::string_view what) {
+  return value_item(text_item(target, FILE_NAME_LENGTH), what);
+}
+
+bool READ_FILE_NAMES(ControlFileReader& file, RUN_PARAMETERS& p) {
+  if (!file.word(p.sequence_file_name, "sequence file name")) return false;
+  if (!file.value(p.n_tables, "number of tables")) return false;
+  p.spectrum_file_names.assign(static_cast<std::size_t>(std::max(p.n_tables, 0)), std::string());
+  for (int k = 1; k <= p.n_tables; ++k) {
+    if (!file.word(p.spectrum_file_names[static_cast<std::size_t>(k - 1)],
+                   "file name of spectrum " + std::to_string(k))) {
+      return false;
+    }
+  }
+  return file.word(p.connection_file_name, "connection table file name") &&
+         file.word(p.initial_data_file_name, "initial data file name") &&
+         file.word(p.output_data_file_name, "output data file name") &&
+         file.word(p.output_tables_file_name, "output tables file name");
+}
 
 bool READ_CONTROL_FILE(Program program, std::istream& console, std::ostream& out, RUN_PARAMETERS& parameters,
                        Stop& stop) {

@@ -3,7 +3,9 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
+#include "common/free_format_reader.hpp"
 #include "common/stop.hpp"
 #include "input/run_parameters.hpp"
 
@@ -13,6 +15,32 @@ namespace orvelle {
 // `program` into `parameters` and writes the echo. False when the run must stop (`stop` says how).
 bool READ_CONTROL_FILE(Program program, std::istream& console, std::ostream& out, RUN_PARAMETERS& parameters,
                        Stop& stop);
+
+// A word read: the line's first 128 characters, leading blanks removed, up to the first blank
+// (a tab does not end it), padded to 128 characters.
+std::string word_of_line(const std::string& line);
+
+// The two kinds of read made on a control file: word reads (one line each) and value reads (one
+// free-format value, the rest of its line ignored). A failure fills `stop` as a read error that
+// names the file, the line and the item.
+class ControlFileReader {
+ public:
+  ControlFileReader(std::istream& in, std::string name, Stop& stop);
+  bool skip_line(std::string_view what);
+  bool word(std::string& name, std::string_view what);
+  bool value(int& target, std::string_view what);
+  bool value(float& target, std::string_view what);
+  bool value(std::string& target, std::string_view what);  // a text of 128 characters
+
+ private:
+  bool value_item(const ReadItem& item, std::string_view what);
+  FreeFormatReader reader_;
+  Stop& stop_;
+};
+
+// The block of names every control file holds after its two first lines: the sequence file,
+// n_tables, the spectrum files, the connection table, the initial data file and the two output names.
+bool READ_FILE_NAMES(ControlFileReader& file, RUN_PARAMETERS& parameters);
 
 // The checks made right after the echo: the pool-size rule, then the settings that would make
 // the NSGA-II collection impossible.
