@@ -1,0 +1,136 @@
+#include "selection/pareto.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/selection/fixtures.hpp"
+
+namespace orvelle {
+namespace {
+
+using testing::objective_matrix;
+using testing::Rows;
+
+constexpr int kUntouched = 99;
+
+struct OrderingCase {
+  std::string name;
+  Rows rows;
+  std::vector<int> restriction;  // empty: the unrestricted ordering
+  std::vector<int> members;
+  std::vector<int> sizes;  // every entry of front_size, the ones beyond n_fronts included
+  int n_fronts;
+};
+
+struct OrderingResult {
+  std::vector<int> members, sizes;
+  int n_fronts = 0;
+};
+
+OrderingResult order_rows(const Rows& rows, const std::vector<int>* restriction) {
+  const int n = static_cast<int>(rows.size());
+  const int n_objectives = static_cast<int>(rows.front().size());
+  const Matrix<float> objectives = objective_matrix(rows, n_objectives);
+  Array<int> front_size(n, kUntouched), front_members(n, kUntouched);
+  OrderingResult result;
+  result.n_fronts = kUntouched;
+  if (restriction == nullptr) {
+    PARETO(objectives, n_objectives, n, front_size, front_members, result.n_fronts);
+  } else {
+    Array<int> r(n);
+    for (int i = 1; i <= n; ++i) r(i) = (*restriction)[static_cast<std::size_t>(i - 1)];
+    PARETO_RSTR(objectives, r, n_objectives, n, front_size, front_members, result.n_fronts);
+  }
+  result.members = front_members.values();
+  result.sizes = front_size.values();
+  return result;
+}
+
+class Ordering : public ::testing::TestWithParam<OrderingCase> {};
+
+TEST_P(Ordering, FrontsAndMemberOrder) {
+  const OrderingCase& c = GetParam();
+  const bool restricted = !c.restriction.empty();
+  const OrderingResult result = order_rows(c.rows, restricted ? &c.restriction : nullptr);
+  EXPECT_EQ(result.members, c.members);
+  EXPECT_EQ(result.sizes, c.sizes);
+  EXPECT_EQ(result.n_fronts, c.n_fronts);
+
+  if (!restricted) {
+    // One restriction value for everybody leaves only the objectives to decide.
+    const std::vector<int> same(c.rows.size(), 4);
+    const OrderingResult same_restriction = order_rows(c.rows, &same);
+    EXPECT_EQ(same_restriction.members, c.members);
+    EXPECT_EQ(same_restriction.sizes, c.sizes);
+    EXPECT_EQ(same_restriction.n_fronts, c.n_fronts);
+  }
+}
+
+const float kNaN = std::nanf("");
+
+INSTANTIATE_TEST_SUITE_P(
+    Pareto, Ordering,
+    ::testing::Values(
+        // Later fronts list members in order of discovery: 4 is freed by 1 before 3 is freed by 2.
+        OrderingCase{"WorkedExample", {{10, 0}, {0, 10}, {-1, 9}, {9, -1}}, {}, {1, 2, 4, 3}, {2, 2, 0, 0}, 2},
+        OrderingCase{"OneIndividual", {{3, -2}}, {}, {1}, {1}, 1},
+        OrderingCase{"IdenticalRows", {{2, 5, 1}, {2, 5, 1}, {2, 5, 1}, {2, 5, 1}}, {}, {1, 2, 3, 4}, {4, 0, 0, 0}, 1},
+        OrderingCase{"Chain", {{3, 3}, {2, 2}, {1, 1}}, {}, {1, 2, 3}, {1, 1, 1}, 3},
+        OrderingCase{"ChainOutOfNumberOrder", {{1, 1}, {5, 5}, {3, 3}}, {}, {2, 3, 1}, {1, 1, 1}, 3},
+        // 5 is dominated by 1 to 4 and joins only when the last of them (3) is peeled.
+        OrderingCase{"ThreeFronts",
+                     {{5, 1}, {1, 5}, {0, 4}, {4, 0}, {0, 0}},
+                     {},
+                     {1, 2, 4, 3, 5},
+                     {2, 2, 1, 0, 0},
+                     3},
+        // A single objective: equal values share a front, and only strictly better dominates.
+        OrderingCase{"OneObjectiveWithTies", {{2}, {7}, {2}, {7}, {5}}, {}, {2, 4, 5, 1, 3}, {2, 1, 2, 0, 0}, 3},
+        // A NaN difference fails every comparison: row 1 neither dominates nor is dominated.
+        OrderingCase{"NaNComparesWithNothing", {{kNaN, 1}, {0, 0}, {1, 2}}, {}, {1, 3, 2}, {2, 1, 0}, 2}),
+    [](const ::testing::TestParamInfo<OrderingCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    RestrictedPareto, Ordering,
+    ::testing::Values(
+        // The restriction decides alone, against every objective.
+        OrderingCase{"AllRestrictionsDifferent",
+                     {{9, 9}, {0, 0}, {1, 1}, {5, 5}, {2, 2}},
+                     {3, 1, 2, 5, 4},
+                     {2, 3, 1, 5, 4},
+                     {1, 1, 1, 1, 1},
+                     5},
+        OrderingCase{"ObjectivesOrderEqualRestrictions", {{10, 10}, {0, 0}, {1, 1}}, {2, 1, 1}, {3, 2, 1}, {1, 1, 1}, 3},
+        OrderingCase{"BestObjectivesLastBehindRestriction", {{0, 5}, {5, 0}, {9, 9}}, {1, 1, 2}, {1, 2, 3}, {2, 1, 0}, 2}),
+    [](const ::testing::TestParamInfo<OrderingCase>& info) { return info.param.name; });
+
+TEST(Pareto, NoIndividualsGiveOneFrontAndLeaveTheArrays) {
+  const Matrix<float> objectives(0, 2);
+  const Array<int> restriction;
+  for (const bool restricted : {false, true}) {
+    Array<int> front_size(3, kUntouched), front_members(3, kUntouched);
+    int n_fronts = 0;
+    if (restricted) {
+      PARETO_RSTR(objectives, restriction, 2, 0, front_size, front_members, n_fronts);
+    } else {
+      PARETO(objectives, 2, 0, front_size, front_members, n_fronts);
+    }
+    EXPECT_EQ(n_fronts, 1);
+    EXPECT_EQ(front_size.values(), std::vector<int>(3, kUntouched));
+    EXPECT_EQ(front_members.values(), std::vector<int>(3, kUntouched));
+  }
+}
+
+TEST(Pareto, OrderOfEachIndividualFollowsItsFront) {
+  Array<int> front_size(4), front_members(4), order(4);
+  const std::vector<int> sizes = {2, 2, 0, 0}, members = {1, 2, 4, 3};
+  for (int i = 1; i <= 4; ++i) front_size(i) = sizes[i - 1], front_members(i) = members[i - 1];
+  ORDER_OF_FRONTS(front_size, front_members, 2, order);
+  EXPECT_EQ(order.values(), (std::vector<int>{1, 1, 2, 2}));
+}
+
+}  // namespace
+}  // namespace orvelle
