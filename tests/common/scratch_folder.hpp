@@ -1,0 +1,60 @@
+#pragma once
+// A folder of its own for one test, removed with everything in it when the test ends.
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace orvelle::testing {
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("orvelle-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // The full name of a file in the folder.
+  std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+  // Writes the file byte for byte and returns its full name.
+  std::string write(std::string_view name, std::string_view content) const {
+    const std::string full = file(name);
+    std::ofstream out(full, std::ios::binary);
+    out << content;
+    return full;
+  }
+
+  const std::filesystem::path& path() const { return path_; }
+
+  // Names of the entries of the folder, sorted.
+  std::string listing() const {
+    std::string names;
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) entries.push_back(entry.path().filename());
+    std::sort(entries.begin(), entries.end());
+    for (const auto& e : entries) names += e + ";";
+    return names;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace orvelle::testing
