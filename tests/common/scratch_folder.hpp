@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-namespace orvelle::testing {
+namespace orvelle::test_files {
 
 class ScratchFolder {
  public:
@@ -57,4 +57,4 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace orvelle::testing
+}  // namespace orvelle::test_files

@@ -1,0 +1,76 @@
+#include "common/ranf.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace orvelle {
+namespace {
+
+// Values worked out from x = 69069 x + 1 (mod 2^32), value = (x >> 8) * 2^-24.
+TEST(Ranf, FollowsTheRecurrenceFromAKnownState) {
+  RandomStream stream;
+  stream.set(1);
+  EXPECT_EQ(stream.next(), 269.0f * 0x1p-24f);  // x = 69070
+  EXPECT_EQ(stream.state(), 69070u);
+  EXPECT_EQ(stream.next(), 1857923.0f * 0x1p-24f);  // x = 475628535
+  EXPECT_EQ(stream.state(), 475628535u);
+  EXPECT_EQ(stream.next(), 12802359.0f * 0x1p-24f);  // x = 3277404108, past 2^31
+  EXPECT_EQ(stream.state(), 3277404108u);
+}
+
+TEST(Ranf, ZeroSeedGivesTheDefaultState) {
+  RandomStream stream;
+  stream.set(0);
+  EXPECT_EQ(stream.state(), 183608127u);
+  EXPECT_EQ(stream.next(), 11274476.0f * 0x1p-24f);  // x = 2886265972
+  stream.set(4294967295u);
+  EXPECT_EQ(stream.state(), 4294967295u);
+  // 69069 * (2^32 - 1) + 1 = -69068 (mod 2^32).
+  stream.next();
+  EXPECT_EQ(stream.state(), 4294967296u - 69068u);
+}
+
+TEST(Ranf, RansetSeedsTheRunStream) {
+  RANSET(0);
+  EXPECT_EQ(run_random_stream().state(), 183608127u);
+  RANSET(1);
+  EXPECT_EQ(RANF(), 269.0f * 0x1p-24f);
+  EXPECT_EQ(RANF(), 1857923.0f * 0x1p-24f);
+}
+
+TEST(Ranf, SeedMagnitudeWithoutOverflow) {
+  EXPECT_EQ(seed_magnitude(-2147483647 - 1), 2147483648u);
+  EXPECT_EQ(seed_magnitude(-5), 5u);
+  EXPECT_EQ(seed_magnitude(0), 0u);
+  EXPECT_EQ(seed_magnitude(2147483647), 2147483647u);
+}
+
+TEST(Ranf, RandomIndexIsOnePlusTheTruncatedSinglePrecisionProduct) {
+  const float largest = 16777215.0f * 0x1p-24f;  // the largest value RANF gives
+  EXPECT_EQ(index_from_draw(0.0f, 7), 1);
+  EXPECT_EQ(index_from_draw(largest, 7), 7);
+  EXPECT_EQ(index_from_draw(0.25f, 4), 2);  // exactly on a boundary
+  EXPECT_EQ(index_from_draw(largest, 1), 1);
+  // 13981013 * 2^-24 * 6 is 4.99999988 exactly, but 5.0 in single precision.
+  EXPECT_EQ(index_from_draw(13981013.0f * 0x1p-24f, 6), 6);
+
+  // One draw per index: from state 1 the draws are 0.000016, 0.110741, 0.763080.
+  RANSET(1);
+  EXPECT_EQ(random_index(10), 1);
+  EXPECT_EQ(random_index(10), 2);
+  EXPECT_EQ(random_index(10), 8);
+  EXPECT_EQ(run_random_stream().state(), 3277404108u);
+}
+
+TEST(Ranf, ProbabilityTestAppliesOnlyBelowTheRate) {
+  RANSET(1);
+  EXPECT_FALSE(probability_test(269.0f * 0x1p-24f));  // equal to the draw
+  RANSET(1);
+  EXPECT_TRUE(probability_test(270.0f * 0x1p-24f));
+  RANSET(1);
+  EXPECT_FALSE(probability_test(0.0f));
+}
+
+}  // namespace
+}  // namespace orvelle
