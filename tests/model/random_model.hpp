@@ -14,7 +14,8 @@
 //
 // Random pieces draw from the std::mt19937 they are given, never from the run's RANF stream, so
 // a test can seed RANF independently of how its inputs were made:
-//   random_model(rng, shape)    a Model of 1..max_residues residues and 1..max_tables tables;
+//   random_model(rng, shape)    a Model of 1..max_residues residues and 1..max_tables tables
+//                               (at least 2 when shape.distinct_tables holds);
 //                               rows join two different tables unless shape.distinct_tables is
 //                               false; some shifts are absent (above 1000), exactly 1000, zero
 //                               or negative; shifts lie close together so that rows both agree
@@ -170,7 +171,7 @@ struct Model {
 
 struct RandomModelShape {
   int max_residues = 8;
-  int max_tables = 3;  // at least 2 when distinct_tables holds
+  int max_tables = 3;  // taken as at least 2 when distinct_tables holds
   int max_peaks = 6;
   int max_columns = 2;
   int max_connections = 6;
@@ -211,7 +212,8 @@ inline float random_tolerance(std::mt19937& rng) { return 0.05f * static_cast<fl
 inline Model random_model(std::mt19937& rng, const RandomModelShape& shape = {}) {
   Model model;
   model.n_residues = detail::uniform(rng, 1, shape.max_residues);
-  model.n_tables = detail::uniform(rng, shape.distinct_tables ? 2 : 1, std::max(shape.max_tables, 2));
+  model.n_tables = shape.distinct_tables ? detail::uniform(rng, 2, std::max(shape.max_tables, 2))
+                                         : detail::uniform(rng, 1, std::max(shape.max_tables, 1));
   model.tables = Array<SPECTRUM_TABLE>(model.n_tables);
   model.preassigned = Matrix<int>(model.n_residues, model.n_tables);
   for (int t = 1; t <= model.n_tables; ++t) {
