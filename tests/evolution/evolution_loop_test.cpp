@@ -1,0 +1,217 @@
+#include "evolution/evolution_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+
+#include "evolution/table_files.hpp"
+#include "pure/pure_loop.hpp"
+#include "tests/evolution/evolution_fixture.hpp"
+
+namespace orvelle {
+namespace {
+
+using namespace evolution_testing;
+
+TEST(StepWeights, MoveLinearlyFromOneIncrementAboveTheMinimumToTheMaximum) {
+  RUN_PARAMETERS p;
+  p.n_steps = 4;
+  p.w_min = {1.0f, 2.0f, 0.5f, 1.0f};
+  p.w_max = {3.0f, 6.0f, 1.5f, 1.0f};
+  EXPECT_EQ(step_weights(p, 1), (std::array<float, 4>{1.5f, 3.0f, 0.75f, 1.0f}));
+  EXPECT_EQ(step_weights(p, 2), (std::array<float, 4>{2.0f, 4.0f, 1.0f, 1.0f}));
+  EXPECT_EQ(step_weights(p, 4), p.w_max);
+
+  // Bounds that are not exact in binary reach the maximum up to the rounding of the larger
+  // bound (a falling weight loses digits when the two terms nearly cancel).
+  p.n_steps = 7;
+  p.w_min = {0.1f, 0.3f, 0.0f, 2.2f};
+  p.w_max = {0.8f, 0.7f, 1.3f, 0.1f};
+  const std::array<float, 4> last = step_weights(p, 7);
+  for (std::size_t k = 0; k < 4; ++k) {
+    const float scale = std::max(std::fabs(p.w_min[k]), std::fabs(p.w_max[k]));
+    EXPECT_NEAR(last[k], p.w_max[k], 4.0f * std::numeric_limits<float>::epsilon() * scale) << "weight " << k + 1;
+  }
+
+  // Equal bounds: every step uses the same weights.
+  p.w_max = p.w_min;
+  for (int step = 1; step <= 7; ++step) EXPECT_EQ(step_weights(p, step), p.w_min) << "step " << step;
+}
+
+// The ordinary input as files in a scratch folder, and control files for both programs that
+// name them by absolute paths.
+class WholeRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const InputSet input = ordinary_input();
+    folder_.write("sequence.txt", sequence_file_text(input));
+    folder_.write("intra.txt", spectrum_file_text(input.tables[0]));
+    folder_.write("sequential.txt", spectrum_file_text(input.tables[1]));
+    folder_.write("connections.txt", connection_file_text(input));
+  }
+
+  std::string control_text(Program program, const std::string& initial, const std::string& result,
+                           const std::string& tables, int n_steps) const {
+    std::ostringstream text;
+    text << (program == Program::hybrid ? "ORVELLE_HY_PLAN" : "ORVELLE_PLAN") << " unit-test run\n"
+         << "input files\n"
+         << folder_.path("sequence.txt") << "\n2\n"
+         << folder_.path("intra.txt") << '\n'
+         << folder_.path("sequential.txt") << '\n'
+         << folder_.path("connections.txt") << '\n'
+         << (initial == "NULL" ? initial : folder_.path(initial)) << '\n'
+         << folder_.path(result) << '\n'
+         << folder_.path(tables) << '\n'
+         << "parameters\n"
+         << group_size_ << " group_size\n5 pool_size\n"
+         << n_steps << " n_steps\n2 n_nsga_attempts\n";
+    if (program == Program::hybrid) text << "3 n_mc_attempts\n";
+    text << "2 n_free_steps\n0.8\n0.5\n0.8\n0.1\n";
+    if (program == Program::hybrid) text << "1.0\n2.0\n0.5\n1.0\n3.0\n6.0\n1.5\n1.0\n";
+    return text.str();
+  }
+
+  // Runs a program with its control file written under `control_name`; the seed is always 12345.
+  int run(Program program, const std::string& control_name, const std::string& control) {
+    folder_.write(control_name, control);
+    std::istringstream console(folder_.path(control_name) + "\n12345\n");
+    out_.str("");
+    err_.str("");
+    return program == Program::hybrid ? RUN_HY_PLAN(console, out_, err_) : RUN_PLAN(console, out_, err_);
+  }
+
+  // The individuals of a result file (their records joined), sorted.
+  std::vector<std::string> individuals_of(const std::string& result) const {
+    const std::vector<std::string> lines = lines_of(read_file(folder_.path(result)));
+    EXPECT_EQ(lines.size(), 1u + 2u * static_cast<std::size_t>(group_size_)) << result;
+    EXPECT_EQ(lines.empty() ? "" : lines[0], " Output_data") << result;
+    std::vector<std::string> individuals;
+    for (std::size_t i = 1; i + 1 < lines.size(); i += 2) individuals.push_back(lines[i] + '\n' + lines[i + 1]);
+    std::sort(individuals.begin(), individuals.end());
+    return individuals;
+  }
+
+  std::vector<std::string> table_files_of(const std::string& tables) const {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= group_size_; ++k) texts.push_back(read_file(folder_.path(table_file_name(tables, k))));
+    return texts;
+  }
+
+  // Pareto order and score of each table file, from its header line.
+  static std::vector<std::pair<int, int>> orders_and_scores(const std::vector<std::string>& texts) {
+    std::vector<std::pair<int, int>> result;
+    for (const std::string& text : texts) {
+      std::istringstream header(text.substr(text.find(':') + 1));
+      int Ng = 0, Nb = 0, Ne = 0, Nu = 0, order = 0;
+      header >> Ng >> Nb >> Ne >> Nu >> order;
+      result.emplace_back(order, 10 * Ng - 20 * Nb - 3 * Ne + Nu);
+    }
+    return result;
+  }
+
+  static std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+
+  ScratchFolder folder_;
+  std::ostringstream out_, err_;
+  int group_size_ = 8;
+};
+
+TEST_F(WholeRun, HybridStepsPrintBothReportsAndTheFinalSummary) {
+  ASSERT_EQ(run(Program::hybrid, "control.txt", control_text(Program::hybrid, "NULL", "result.txt", "tab_", 2)), 0)
+      << err_.str();
+  const std::vector<std::string> lines = lines_of(out_.str());
+  const auto begin = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.rfind(" Begin the evolution at: ", 0) == 0; });
+  ASSERT_NE(begin, lines.end()) << out_.str();
+  const std::string ranges = "RRRR";
+  std::string shape;  // one letter per line from the start line to the cost line
+  for (auto line = begin; line != lines.end(); ++line) {
+    const std::string& l = *line;
+    if (l.rfind(" Begin the evolution at: ", 0) == 0) shape += 'B';
+    else if (l == " --------------------------") shape += '-';
+    else if (l == " After initialization: ") shape += 'I';
+    else if (l.find(" range: [") != std::string::npos) shape += 'R';
+    else if (l.rfind(" Finish Monte-Carlo attemps on step:   ", 0) == 0) shape += 'M';
+    else if (l.rfind(" Finish NSGA-II attempts on step:   ", 0) == 0) shape += 'N';
+    else if (l == " --------- final results ------------") shape += 'F';
+    else if (l == " Ng,    Nb,    Ne,    Nu,    Pareto order") shape += 'H';
+    else if (l.rfind(" Stop at: ", 0) == 0) shape += 'S';
+    else if (l.rfind(" Cost time: ", 0) == 0) shape += 'C';
+    else shape += 'r';  // a final row
+  }
+  const std::string step = "-M" + ranges + "-N" + ranges;
+  EXPECT_EQ(shape, "B-I" + ranges + step + step + "FH" + std::string(8, 'r') + "SC");
+  EXPECT_NE(out_.str().find(" Finish NSGA-II attempts on step:   2\n"), std::string::npos);
+}
+
+TEST_F(WholeRun, EitherProgramRestartsFromEitherProgramsResult) {
+  const Program programs[] = {Program::hybrid, Program::pure};
+  for (const Program first : programs) {
+    const std::string tag = first == Program::hybrid ? "hybrid" : "pure";
+    ASSERT_EQ(run(first, tag + "_control.txt", control_text(first, "NULL", tag + "_result.txt", tag + "_tab_", 3)), 0)
+        << tag << ": " << err_.str();
+    const std::vector<std::string> written = individuals_of(tag + "_result.txt");
+    const std::vector<std::string> tables = table_files_of(tag + "_tab_");
+    for (const Program second : programs) {
+      const std::string again = tag + (second == Program::hybrid ? "_then_hybrid" : "_then_pure");
+      ASSERT_EQ(run(second, again + "_control.txt",
+                    control_text(second, tag + "_result.txt", again + "_result.txt", again + "_tab_", 0)),
+                0)
+          << again << ": " << out_.str() << err_.str();
+      EXPECT_NE(out_.str().find(" Initialize the group using the input file: " + folder_.path(tag + "_result.txt")),
+                std::string::npos)
+          << again;
+      EXPECT_EQ(out_.str().find(" on step: "), std::string::npos) << again << ": no step with n_steps = 0";
+      EXPECT_EQ(out_.str().find(" Finish step: "), std::string::npos) << again << ": no step with n_steps = 0";
+      // The group read back is the group written. The final ranking may reorder members of one
+      // front with equal scores, so the files are compared as sets of individuals.
+      EXPECT_EQ(individuals_of(again + "_result.txt"), written) << again;
+      if (second == first) {
+        // Recounting in full gives the counts the run kept by increments, and each position
+        // keeps its front and score.
+        const std::vector<std::string> tables_again = table_files_of(again + "_tab_");
+        EXPECT_EQ(orders_and_scores(tables_again), orders_and_scores(tables)) << again;
+        EXPECT_EQ(sorted(tables_again), sorted(tables)) << again;
+      }
+    }
+  }
+}
+
+TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
+  std::filesystem::create_directory(folder_.path("a_folder"));
+  struct Case {
+    const char* name;
+    std::string result, tables;
+    std::string named_in_error;
+    std::vector<std::string> new_entries;
+  } const cases[] = {
+      {"result in a missing folder", "missing/result.txt", "tab_", folder_.path("missing/result.txt"), {}},
+      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.path("missing/tab_001.txt"),
+       {"result.txt"}},
+      {"result named like a folder", "a_folder", "tab_", folder_.path("a_folder"), {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = folder_.listing();
+    expected.push_back("control.txt");
+    for (const std::string& entry : c.new_entries) expected.push_back(entry);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+
+    EXPECT_NE(run(Program::hybrid, "control.txt", control_text(Program::hybrid, "NULL", c.result, c.tables, 1)), 0)
+        << c.name;
+    EXPECT_NE(err_.str().find(c.named_in_error), std::string::npos) << c.name << ": " << err_.str();
+    EXPECT_EQ(folder_.listing(), expected) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.path("a_folder"))) << c.name;
+    std::filesystem::remove(folder_.path("result.txt"));
+  }
+}
+
+}  // namespace
+}  // namespace orvelle
