@@ -1,7 +1,9 @@
 #include "input/connection_table.hpp"
 
+#include <array>
 #include <fstream>
 #include <ostream>
+#include <vector>
 
 #include "common/console_line.hpp"
 #include "common/free_format_reader.hpp"
@@ -12,24 +14,26 @@ namespace orvelle {
 
 namespace {
 
+using ConnectionRow = std::array<int, 6>;
+
 // A row that scoring cannot handle is refused here, naming the row.
-bool check_row(const Matrix<int>& rows, int r, const Array<SPECTRUM_TABLE>& tables, Stop& stop) {
+bool check_row(const ConnectionRow& row, int r, const Array<SPECTRUM_TABLE>& tables, Stop& stop) {
   const int n_tables = tables.size();
-  const std::string row = "connection table row " + std::to_string(r);
-  const int table_a = rows(r, TABLE_A);
-  const int table_b = rows(r, TABLE_B);
+  const std::string name = "connection table row " + std::to_string(r);
+  const auto value = [&row](ConnectionColumn column) { return row[static_cast<std::size_t>(column - 1)]; };
+  const int table_a = value(TABLE_A);
+  const int table_b = value(TABLE_B);
   if (table_a < 1 || table_a > n_tables || table_b < 1 || table_b > n_tables) {
-    return stop_with_error(stop, row + " names a table outside 1 to " + std::to_string(n_tables));
+    return stop_with_error(stop, name + " names a table outside 1 to " + std::to_string(n_tables));
   }
   const int columns_a = tables(table_a).n_columns;
   const int columns_b = tables(table_b).n_columns;
-  if (rows(r, COLUMN_A) < 1 || rows(r, COLUMN_A) > columns_a || rows(r, COLUMN_B) < 1 ||
-      rows(r, COLUMN_B) > columns_b) {
-    return stop_with_error(stop, row + " names a column outside its table");
+  if (value(COLUMN_A) < 1 || value(COLUMN_A) > columns_a || value(COLUMN_B) < 1 || value(COLUMN_B) > columns_b) {
+    return stop_with_error(stop, name + " names a column outside its table");
   }
-  const long long difference = static_cast<long long>(rows(r, OFFSET_A)) - rows(r, OFFSET_B);
+  const long long difference = static_cast<long long>(value(OFFSET_A)) - value(OFFSET_B);
   if (difference < -1 || difference > 1) {
-    return stop_with_error(stop, row + ": offset_a - offset_b is outside -1 to 1");
+    return stop_with_error(stop, name + ": offset_a - offset_b is outside -1 to 1");
   }
   return true;
 }
@@ -46,15 +50,23 @@ bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_
   FreeFormatReader reader(file, std::string(trim_blanks(connection_file_name)));
   connections = CONNECTION_TABLE{};
   if (!reader.read(integer_item(connections.n_connections), "the number of rows")) return read_error(stop, reader);
-  connections.rows = Matrix<int>(connections.n_connections, 6);
+  // Rows are collected as they are read, so that a wrong, very large count ends at the end of the
+  // file with a read error instead of reserving room for rows that are not there.
+  std::vector<ConnectionRow> rows;
   for (int r = 1; r <= connections.n_connections; ++r) {
-    const ReadItem row[] = {integer_item(connections.rows(r, TABLE_A)),  integer_item(connections.rows(r, TABLE_B)),
-                            integer_item(connections.rows(r, COLUMN_A)), integer_item(connections.rows(r, COLUMN_B)),
-                            integer_item(connections.rows(r, OFFSET_A)), integer_item(connections.rows(r, OFFSET_B))};
-    if (!reader.read(row, "row " + std::to_string(r) + ": table_a table_b column_a column_b offset_a offset_b")) {
+    ConnectionRow row{};
+    const ReadItem items[] = {integer_item(row[0]), integer_item(row[1]), integer_item(row[2]),
+                              integer_item(row[3]), integer_item(row[4]), integer_item(row[5])};
+    if (!reader.read(items, "row " + std::to_string(r) + ": table_a table_b column_a column_b offset_a offset_b")) {
       return read_error(stop, reader);
     }
-    if (!check_row(connections.rows, r, tables, stop)) return false;
+    if (!check_row(row, r, tables, stop)) return false;
+    rows.push_back(row);
+  }
+  connections.rows = Matrix<int>(static_cast<int>(rows.size()), 6);
+  for (int r = 1; r <= connections.rows.rows(); ++r) {
+    const ConnectionRow& row = rows[static_cast<std::size_t>(r - 1)];
+    for (int c = 1; c <= 6; ++c) connections.rows(r, c) = row[static_cast<std::size_t>(c - 1)];
   }
   write_line(out, ConsoleLine()
                       .text("Finish reading connection table, which has")

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "common/console_line.hpp"
 #include "common/free_format_reader.hpp"
@@ -147,12 +148,13 @@ bool ControlFileReader::value(std::string& target, std::string_view what) {
 bool READ_FILE_NAMES(ControlFileReader& file, RUN_PARAMETERS& p) {
   if (!file.word(p.sequence_file_name, "sequence file name")) return false;
   if (!file.value(p.n_tables, "number of tables")) return false;
-  p.spectrum_file_names.assign(static_cast<std::size_t>(std::max(p.n_tables, 0)), std::string());
+  // The names are added as they are read: a wrong, very large count then ends at the end of the
+  // file with a read error instead of reserving room for names that are not there.
+  p.spectrum_file_names.clear();
   for (int k = 1; k <= p.n_tables; ++k) {
-    if (!file.word(p.spectrum_file_names[static_cast<std::size_t>(k - 1)],
-                   "file name of spectrum " + std::to_string(k))) {
-      return false;
-    }
+    std::string name;
+    if (!file.word(name, "file name of spectrum " + std::to_string(k))) return false;
+    p.spectrum_file_names.push_back(std::move(name));
   }
   return file.word(p.connection_file_name, "connection table file name") &&
          file.word(p.initial_data_file_name, "initial data file name") &&
