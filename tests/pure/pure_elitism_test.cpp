@@ -77,8 +77,8 @@ TEST(MixedObjectives, AllScoresZeroGiveNormalisedScoreZero) {
 }
 
 void pure_select(CandidateSet& s, int free_step_offset, float lucky_ratio) {
-  PURE_ELITISM(s.GROUP, s.offspring, s.pool_Ng, s.pool_Nb, s.pool_Ne, s.pool_Nu, s.group_size, 2, 2,
-               free_step_offset, s.next_group, s.pareto_order, s.crowding_distance, lucky_ratio, s.n_candidates);
+  PURE_ELITISM(s.GROUP, s.offspring, s.pool_Ng, s.pool_Nb, s.pool_Ne, s.pool_Nu, s.group_size, 2, 2, free_step_offset,
+               s.next_group, s.pareto_order, s.crowding_distance, lucky_ratio, s.n_candidates);
 }
 
 TEST(PureElitism, ScoreTakesThePlaceOfEdges) {
@@ -93,8 +93,8 @@ TEST(PureElitism, ScoreTakesThePlaceOfEdges) {
   for (const Case c : {Case{3, 1}, Case{4, 2}}) {
     const std::vector<Counts> counts = {{5, 0, c.Ne, 5}, {4, 0, 0, 4}};
     CandidateSet hybrid(1, counts);
-    ELITISM(hybrid.GROUP, hybrid.offspring, hybrid.pool_Ng, hybrid.pool_Nb, hybrid.pool_Ne, hybrid.pool_Nu, 1, 2, 2,
-            -1, hybrid.next_group, hybrid.pareto_order, hybrid.crowding_distance, 2);
+    ELITISM(hybrid.GROUP, hybrid.offspring, hybrid.pool_Ng, hybrid.pool_Nb, hybrid.pool_Ne, hybrid.pool_Nu, 1, 2, 2, -1,
+            hybrid.next_group, hybrid.pareto_order, hybrid.crowding_distance, 2);
     EXPECT_EQ(hybrid.kept_sources(), (std::vector<int>{2})) << c.Ne;
     for (const int offset : {-1, 0}) {
       CandidateSet s(1, counts);
@@ -107,7 +107,8 @@ TEST(PureElitism, ScoreTakesThePlaceOfEdges) {
 }
 
 TEST(PureElitism, DrawsTwiceTheGroupSizeWhateverTheRatio) {
-  const std::vector<Counts> counts = {{3, 1, 0, 2}, {1, 0, 4, 6}, {5, 2, 1, 1}, {0, 0, 0, 0}, {2, 2, 2, 2}, {6, 1, 3, 0}};
+  const std::vector<Counts> counts = {{3, 1, 0, 2}, {1, 0, 4, 6}, {5, 2, 1, 1},
+                                      {0, 0, 0, 0}, {2, 2, 2, 2}, {6, 1, 3, 0}};
   for (const float ratio : {0.0f, 0.4f, 1.0f}) {
     for (const int offset : {-1, 0}) {
       RANSET(31337u);

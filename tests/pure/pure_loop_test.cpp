@@ -18,10 +18,10 @@ struct LuckyCase {
 TEST(LuckyRatio, PeaksTwoStepsBeforeTheMiddleAndFallsSymmetrically) {
   const std::vector<LuckyCase> cases = {
       {1, 1, 0.40657f},
-      {10, 1, 0.67032f},      {10, 2, 0.904837f},   {10, 3, 1.0f},        {10, 4, 0.904837f},
-      {10, 5, 0.67032f},      {10, 6, 0.40657f},    {10, 7, 0.201897f},   {10, 8, 0.082085f},
-      {10, 9, 0.0273237f},    {10, 10, 0.00744658f},
-      {40, 8, 4.53999e-05f},  {40, 18, 1.0f},       {40, 28, 4.53999e-05f},
+      {10, 1, 0.67032f},     {10, 2, 0.904837f},  {10, 3, 1.0f},         {10, 4, 0.904837f},
+      {10, 5, 0.67032f},     {10, 6, 0.40657f},   {10, 7, 0.201897f},    {10, 8, 0.082085f},
+      {10, 9, 0.0273237f},   {10, 10, 0.00744658f},
+      {40, 8, 4.53999e-05f}, {40, 18, 1.0f},      {40, 28, 4.53999e-05f},
   };
   for (const LuckyCase& c : cases) {
     EXPECT_NEAR(LUCKY_RATIO(c.step, c.n_steps), c.ratio, c.ratio * 1e-5f) << c.n_steps << " steps, step " << c.step;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct SortCase {
   std::vector<float> sorted;
   std::vector<int> companions;  // after the sort, starting from 1, 2, ..., n
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
 
 class KeySort : public ::testing::TestWithParam<SortCase> {};
 
@@ -121,6 +125,9 @@ struct CrowdingCase {
   std::vector<float> crowding;  // exact single-precision values
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CrowdingCase& c, std::ostream* os) { *os << c.name; }
+
 class Crowding : public ::testing::TestWithParam<CrowdingCase> {};
 
 TEST_P(Crowding, DistancesOfOneFront) {
@@ -137,20 +144,20 @@ constexpr float kTwoThirds = 2.0f / 3.0f;
 
 INSTANTIATE_TEST_SUITE_P(
     CrowdDist, Crowding,
-    ::testing::Values(
-        CrowdingCase{"OneRow", {{5, -1, 3}}, {1.0f}},
-        // A front of two gets 1.0 each once, not once per objective.
-        CrowdingCase{"TwoRows", {{0, 0, 4}, {9, -3, 4}}, {1.0f, 1.0f}},
-        CrowdingCase{"ThreeEqualRows", {{2, 2}, {2, 2}, {2, 2}}, {0.0f, 0.0f, 0.0f}},
-        // First objective sorted: rows 4, 2, 3, 5, 1 (3 before 5 among the equal 2s);
-        // second: rows 4, 5, 1, 3, 2. Contributions are added objective by objective.
-        CrowdingCase{"TwoObjectives",
-                     {{3, 1}, {1, 3}, {2, 2}, {0, 0}, {2, 1}},
-                     {1.0f + kThird, kTwoThirds + 1.0f, kThird + kTwoThirds, 1.0f + 1.0f, kThird + kThird}},
-        // The sort puts row 2 before row 4: row 2 takes the lower boundary.
-        CrowdingCase{"OneObjectiveTiedMinimum", {{4}, {1}, {2}, {1}}, {1.0f, 1.0f, 1.0f, kThird}},
-        // A constant objective adds nothing, boundaries included.
-        CrowdingCase{"ConstantObjectiveAddsNothing", {{7, 1}, {7, 4}, {7, 2}}, {1.0f, 1.0f, 1.0f}}),
+    ::testing::Values(CrowdingCase{"OneRow", {{5, -1, 3}}, {1.0f}},
+                      // A front of two gets 1.0 each once, not once per objective.
+                      CrowdingCase{"TwoRows", {{0, 0, 4}, {9, -3, 4}}, {1.0f, 1.0f}},
+                      CrowdingCase{"ThreeEqualRows", {{2, 2}, {2, 2}, {2, 2}}, {0.0f, 0.0f, 0.0f}},
+                      // First objective sorted: rows 4, 2, 3, 5, 1 (3 before 5 among the equal 2s);
+                      // second: rows 4, 5, 1, 3, 2. Contributions are added objective by objective.
+                      CrowdingCase{
+                          "TwoObjectives",
+                          {{3, 1}, {1, 3}, {2, 2}, {0, 0}, {2, 1}},
+                          {1.0f + kThird, kTwoThirds + 1.0f, kThird + kTwoThirds, 1.0f + 1.0f, kThird + kThird}},
+                      // The sort puts row 2 before row 4: row 2 takes the lower boundary.
+                      CrowdingCase{"OneObjectiveTiedMinimum", {{4}, {1}, {2}, {1}}, {1.0f, 1.0f, 1.0f, kThird}},
+                      // A constant objective adds nothing, boundaries included.
+                      CrowdingCase{"ConstantObjectiveAddsNothing", {{7, 1}, {7, 4}, {7, 2}}, {1.0f, 1.0f, 1.0f}}),
     [](const ::testing::TestParamInfo<CrowdingCase>& info) { return info.param.name; });
 
 }  // namespace

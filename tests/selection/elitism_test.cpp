@@ -34,7 +34,8 @@ TEST(Elitism, FrontsThatExactlyFillAreCopiedWholeInTheirOrder) {
   // the four equal (0, 0) candidates of front 3 find no place. Nb is the same everywhere, so the
   // restricted ordering agrees.
   const Counts zero{0, 0, 0, 0};
-  const std::vector<Counts> counts = {zero, {11, 0, 0, 1}, {0, 0, 0, 10}, zero, zero, zero, {1, 0, 0, 11}, {10, 0, 0, 0}};
+  const std::vector<Counts> counts = {zero, {11, 0, 0, 1}, {0, 0, 0, 10}, zero,
+                                      zero, zero,          {1, 0, 0, 11}, {10, 0, 0, 0}};
   for (const int offset : {-1, 0}) {
     CandidateSet s(4, counts);
     select(s, offset);

@@ -57,8 +57,16 @@ struct CandidateSet {
   // Fewer than 2 x group_size counts leave the last offspring records unused, as when a collection
   // ends early.
   CandidateSet(int m, const std::vector<Counts>& counts)
-      : group_size(m), n_candidates(static_cast<int>(counts.size())), GROUP(m), offspring(m), next_group(m),
-        pool_Ng(2 * m), pool_Nb(2 * m), pool_Ne(2 * m), pool_Nu(2 * m), pareto_order(m, -1),
+      : group_size(m),
+        n_candidates(static_cast<int>(counts.size())),
+        GROUP(m),
+        offspring(m),
+        next_group(m),
+        pool_Ng(2 * m),
+        pool_Nb(2 * m),
+        pool_Ne(2 * m),
+        pool_Nu(2 * m),
+        pareto_order(m, -1),
         crowding_distance(m, -1.0f) {
     for (int c = 1; c <= n_candidates; ++c) {
       const Counts& k = counts[static_cast<std::size_t>(c - 1)];
@@ -118,7 +126,8 @@ inline ::testing::AssertionResult fewer_bad_connections_kept_first(const Candida
   int largest_kept = -1;
   for (int i = 1; i <= set.group_size; ++i) {
     const int Nb = set.next_group(i).Nb;
-    if (Nb < largest_kept) return ::testing::AssertionFailure() << "next_group(" << i << ") has fewer Nb than a record before it";
+    if (Nb < largest_kept)
+      return ::testing::AssertionFailure() << "next_group(" << i << ") has fewer Nb than a record before it";
     largest_kept = Nb;
   }
   for (int c = 1; c <= set.n_candidates; ++c) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct OrderingCase {
   std::vector<int> sizes;  // every entry of front_size, the ones beyond n_fronts included
   int n_fronts;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const OrderingCase& c, std::ostream* os) { *os << c.name; }
 
 struct OrderingResult {
   std::vector<int> members, sizes;
@@ -81,12 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrderingCase{"Chain", {{3, 3}, {2, 2}, {1, 1}}, {}, {1, 2, 3}, {1, 1, 1}, 3},
         OrderingCase{"ChainOutOfNumberOrder", {{1, 1}, {5, 5}, {3, 3}}, {}, {2, 3, 1}, {1, 1, 1}, 3},
         // 5 is dominated by 1 to 4 and joins only when the last of them (3) is peeled.
-        OrderingCase{"ThreeFronts",
-                     {{5, 1}, {1, 5}, {0, 4}, {4, 0}, {0, 0}},
-                     {},
-                     {1, 2, 4, 3, 5},
-                     {2, 2, 1, 0, 0},
-                     3},
+        OrderingCase{"ThreeFronts", {{5, 1}, {1, 5}, {0, 4}, {4, 0}, {0, 0}}, {}, {1, 2, 4, 3, 5}, {2, 2, 1, 0, 0}, 3},
         // A single objective: equal values share a front, and only strictly better dominates.
         OrderingCase{"OneObjectiveWithTies", {{2}, {7}, {2}, {7}, {5}}, {}, {2, 4, 5, 1, 3}, {2, 1, 2, 0, 0}, 3},
         // A NaN difference fails every comparison: row 1 neither dominates nor is dominated.
@@ -103,8 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {2, 3, 1, 5, 4},
                      {1, 1, 1, 1, 1},
                      5},
-        OrderingCase{"ObjectivesOrderEqualRestrictions", {{10, 10}, {0, 0}, {1, 1}}, {2, 1, 1}, {3, 2, 1}, {1, 1, 1}, 3},
-        OrderingCase{"BestObjectivesLastBehindRestriction", {{0, 5}, {5, 0}, {9, 9}}, {1, 1, 2}, {1, 2, 3}, {2, 1, 0}, 2}),
+        OrderingCase{
+            "ObjectivesOrderEqualRestrictions", {{10, 10}, {0, 0}, {1, 1}}, {2, 1, 1}, {3, 2, 1}, {1, 1, 1}, 3},
+        OrderingCase{
+            "BestObjectivesLastBehindRestriction", {{0, 5}, {5, 0}, {9, 9}}, {1, 1, 2}, {1, 2, 3}, {2, 1, 0}, 2}),
     [](const ::testing::TestParamInfo<OrderingCase>& info) { return info.param.name; });
 
 TEST(Pareto, NoIndividualsGiveOneFrontAndLeaveTheArrays) {
