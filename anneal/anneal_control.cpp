@@ -1,0 +1,138 @@
+#include "anneal/anneal_control.hpp"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "common/console_line.hpp"
+#include "common/input_file.hpp"
+#include "common/text.hpp"
+#include "input/control_file.hpp"
+
+namespace orvelle {
+
+namespace {
+
+const char* const LONG_RULE = "*********************************************************";
+constexpr std::string_view TITLE = "ORVELLE_ANNEAL";
+
+bool read_parameters(ControlFileReader& file, ANNEAL_PARAMETERS& p) {
+  return READ_FILE_NAMES(file, p.files) && file.skip_line("the parameters' heading") &&
+         file.value(p.run_time, "run time in seconds") && file.value(p.n_sweeps, "number of sweeps") &&
+         file.value(p.start_temperature, "start temperature") && file.value(p.end_temperature, "end temperature") &&
+         file.value(p.n_replicas, "number of replicas") && file.value(p.n_threads, "number of threads") &&
+         file.value(p.n_final, "number of final assignments");
+}
+
+void write_echo(const ANNEAL_PARAMETERS& a, std::ostream& out) {
+  const RUN_PARAMETERS& p = a.files;
+  auto name = [](const std::string& text) { return trim_trailing(text); };
+  write_line(out, ConsoleLine().text(LONG_RULE));
+  write_line(out, ConsoleLine().text("Check the following input: "));
+  write_line(out, ConsoleLine().text("Sequence file name is: ").text(name(p.sequence_file_name)));
+  write_line(out, ConsoleLine().text("Number of tables (spectra) is: ").integer(p.n_tables));
+  for (int k = 1; k <= p.n_tables; ++k) {
+    write_line(out, ConsoleLine()
+                        .text("Spectrum ")
+                        .integer(k)
+                        .text(" file name is: ")
+                        .text(name(p.spectrum_file_names[static_cast<std::size_t>(k - 1)])));
+  }
+  write_line(out, ConsoleLine().text("Connection table file name is: ").text(name(p.connection_file_name)));
+  write_line(out, ConsoleLine().text("Initial data file name is: ").text(name(p.initial_data_file_name)));
+  write_line(out, ConsoleLine().text("Output file (data) name is: ").text(name(p.output_data_file_name)));
+  write_line(out, ConsoleLine().text("Output file (tables) name is: ").text(name(p.output_tables_file_name)));
+  write_line(out, ConsoleLine().text("*******"));
+  write_line(out, ConsoleLine().text("Input Parameter: "));
+  write_line(out, ConsoleLine().text("run time in seconds is: ").real(a.run_time));
+  write_line(out, ConsoleLine().text("number of sweeps is: ").integer(a.n_sweeps));
+  write_line(out, ConsoleLine().text("start temperature is: ").real(a.start_temperature));
+  write_line(out, ConsoleLine().text("end temperature is: ").real(a.end_temperature));
+  write_line(out, ConsoleLine().text("number of replicas is: ").integer(a.n_replicas));
+  write_line(out, ConsoleLine().text("number of threads is: ").integer(a.n_threads));
+  write_line(out, ConsoleLine().text("number of final assignments is: ").integer(a.n_final));
+  write_line(out, ConsoleLine().text(LONG_RULE));
+}
+
+bool read_control_file_name(std::istream& console, std::string& name, Stop& stop) {
+  std::string line;
+  if (!std::getline(console, line)) {
+    return read_error(stop, "standard input: the input ends where the control file name was expected");
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  name = fit_text(line, FILE_NAME_LENGTH);
+  return true;
+}
+
+std::string real_text(float value) { return console_real_digits(value); }
+
+}  // namespace
+
+bool READ_ANNEAL_CONTROL_FILE(std::istream& console, std::ostream& out, ANNEAL_PARAMETERS& parameters, Stop& stop) {
+  write_line(out, ConsoleLine().text("Enter control file name:"));
+  out.flush();
+  std::string control_file_name;
+  if (!read_control_file_name(console, control_file_name, stop)) return false;
+  if (!file_exists(control_file_name)) {
+    return stop_with(stop, ConsoleLine().text("Cannot find file: ").text(control_file_name));
+  }
+  std::ifstream file;
+  if (!open_input_file(control_file_name, file)) {
+    return stop_with_error(stop, "cannot open the control file " + std::string(trim_blanks(control_file_name)));
+  }
+  ControlFileReader control(file, std::string(trim_blanks(control_file_name)), stop);
+  std::string title;
+  if (!control.value(title, "title")) return false;
+  const std::size_t first = title.find_first_not_of(' ');
+  title = first == std::string::npos ? std::string() : title.substr(first);
+  if (fit_text(title, static_cast<int>(TITLE.size())) != TITLE) {
+    return stop_with(stop, ConsoleLine().text(
+                               "The title of the input file does not begin with\"ORVELLE_ANNEAL\", please check."));
+  }
+  if (!control.skip_line("the line after the title") || !read_parameters(control, parameters)) return false;
+  file.close();
+  write_echo(parameters, out);
+  return true;
+}
+
+bool CHECK_ANNEAL_PARAMETERS(const ANNEAL_PARAMETERS& p, Stop& stop) {
+  // Written as !(x > 0) so that a value that is not a number is refused too.
+  if (!(p.run_time >= 0.0f)) {
+    return stop_with_error(stop, "the run time is " + real_text(p.run_time) + " seconds: it cannot be negative");
+  }
+  if (p.n_sweeps < 0) {
+    return stop_with_error(stop, "the number of sweeps is " + std::to_string(p.n_sweeps) + ": it cannot be negative");
+  }
+  if (p.run_time == 0.0f && p.n_sweeps == 0) {
+    return stop_with_error(stop, "the run time and the number of sweeps are both 0: give one of them");
+  }
+  if (p.run_time > 0.0f && p.n_sweeps > 0) {
+    return stop_with_error(stop, "both a run time and a number of sweeps are given: give one of them, the other 0");
+  }
+  if (!(p.start_temperature > 0.0f)) {
+    return stop_with_error(stop, "the start temperature is " + real_text(p.start_temperature) +
+                                     ": it must be above 0");
+  }
+  if (!(p.end_temperature > 0.0f)) {
+    return stop_with_error(stop, "the end temperature is " + real_text(p.end_temperature) + ": it must be above 0");
+  }
+  if (p.end_temperature > p.start_temperature) {
+    return stop_with_error(stop, "the end temperature " + real_text(p.end_temperature) +
+                                     " is above the start temperature " + real_text(p.start_temperature));
+  }
+  if (p.n_replicas < 1) {
+    return stop_with_error(stop, "the number of replicas is " + std::to_string(p.n_replicas) +
+                                     ": at least 1 is needed");
+  }
+  if (p.n_threads < 1) {
+    return stop_with_error(stop, "the number of threads is " + std::to_string(p.n_threads) +
+                                     ": at least 1 is needed");
+  }
+  if (p.n_final < 1) {
+    return stop_with_error(stop, "the number of final assignments is " + std::to_string(p.n_final) +
+                                     ": at least 1 is needed");
+  }
+  return true;
+}
+
+}  // namespace orvelle

@@ -1,0 +1,194 @@
+#include "anneal/anneal_run.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <istream>
+#include <numeric>
+#include <ostream>
+
+#include "anneal/anneal_control.hpp"
+#include "anneal/replica_search.hpp"
+#include "common/console_line.hpp"
+#include "common/free_format_reader.hpp"
+#include "common/input_file.hpp"
+#include "common/ranf.hpp"
+#include "common/text.hpp"
+#include "evolution/reports.hpp"
+#include "evolution/run.hpp"
+#include "input/candidates.hpp"
+#include "input/sequence.hpp"
+#include "model/initial_data_file.hpp"
+#include "model/starting_group.hpp"
+#include "selection/pareto.hpp"
+
+namespace orvelle {
+
+namespace {
+
+bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& stop) {
+  run.program = Program::hybrid;  // its title test accepts a result file of any of the programs
+  run.parameters = a.files;
+  RUN_PARAMETERS& p = run.parameters;
+  if (!READ_SEQUENCE(p.sequence_file_name, out, run.sequence, run.n_residues, stop)) return false;
+  run.n_tables = std::max(p.n_tables, 0);
+  run.tables = Array<SPECTRUM_TABLE>(run.n_tables);
+  for (int k = 1; k <= run.n_tables; ++k) {
+    if (!READ_SPECTRUM_TABLE(k, p.spectrum_file_names[static_cast<std::size_t>(k - 1)], run.n_residues, out,
+                             run.tables(k), stop)) {
+      return false;
+    }
+  }
+  if (!READ_CONNECTION_TABLE(p.connection_file_name, "Fail to open connection file: ", run.tables, out,
+                             run.connections, stop)) {
+    return false;
+  }
+  p.group_size = a.n_replicas;
+  CREATE_RUN_COLLECTIONS(p.group_size, 0, run.n_residues, run.n_tables, run.collections);
+  BUILD_CANDIDATE_TABLES(run.sequence, run.n_residues, run.tables);
+  return APPLY_PREASSIGNED_PEAKS(run.n_residues, run.tables, run.collections.GROUP, p.group_size, out, stop);
+}
+
+// How many individuals a result data file offers: its complete records, table by table, as the
+// shared reader would read them. A record cut short makes one more individual, so that the
+// shared reader reports it; anything after the last complete individual is not read, as the
+// other programs do not read beyond what they need.
+int count_result_individuals(const std::string& file_name, int n_residues, int n_tables) {
+  if (n_residues < 1 || n_tables < 1) return 1;
+  std::ifstream file;
+  if (!open_input_file(file_name, file)) return 1;
+  FreeFormatReader reader(file, std::string(trim_blanks(file_name)));
+  std::string title(FILE_NAME_LENGTH, ' ');
+  if (!reader.read(text_item(title, FILE_NAME_LENGTH), "the title")) return 1;
+  std::vector<int> values(static_cast<std::size_t>(n_residues));
+  std::vector<ReadItem> items;
+  for (int& v : values) items.push_back(integer_item(v));
+  long long records = 0;
+  while (reader.read(items, "a record")) ++records;
+  const long long individuals = (records + n_tables - 1) / n_tables;
+  return static_cast<int>(std::clamp<long long>(individuals, 1, 1 << 20));
+}
+
+// The starting matrix of every replica: drawn at random from the run's stream, or the best of a
+// result file's individuals by the objective, the best to replica 1 (replicas beyond the file's
+// count start again from its best).
+bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context, std::ostream& out, RUN& run,
+                       std::vector<Matrix<int>>& starts, Stop& stop) {
+  RUN_PARAMETERS& p = run.parameters;
+  std::vector<int> order;
+  if (is_random_start(p.initial_data_file_name)) {
+    write_line(out, ConsoleLine().text("Initialize the group RANDOMLY"));
+    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.collections);
+    order.resize(static_cast<std::size_t>(p.group_size));
+    std::iota(order.begin(), order.end(), 1);
+  } else {
+    p.group_size = count_result_individuals(p.initial_data_file_name, run.n_residues, run.n_tables);
+    CREATE_RUN_COLLECTIONS(p.group_size, 0, run.n_residues, run.n_tables, run.collections);
+    if (!READ_INITIAL_DATA_FILE(Program::hybrid, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
+                                p.group_size, out, run.collections, stop)) {
+      return false;
+    }
+    std::vector<double> figure(static_cast<std::size_t>(p.group_size) + 1);
+    for (int g = 1; g <= p.group_size; ++g) {
+      OBJECTIVE_VALUE value;
+      OBJECTIVE_FULL(context.objective, run.collections.GROUP(g).peaks, value);
+      figure[static_cast<std::size_t>(g)] = OBJECTIVE_FIGURE(context.objective, value);
+    }
+    order.resize(static_cast<std::size_t>(p.group_size));
+    std::iota(order.begin(), order.end(), 1);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+      return figure[static_cast<std::size_t>(x)] > figure[static_cast<std::size_t>(y)];
+    });
+  }
+  starts.clear();
+  for (int k = 0; k < a.n_replicas; ++k) {
+    starts.push_back(run.collections.GROUP(order[static_cast<std::size_t>(k) % order.size()]).peaks);
+  }
+  return true;
+}
+
+void report_starts(const ANNEAL_CONTEXT& context, const std::vector<Matrix<int>>& starts, std::ostream& out) {
+  Array<ASSIGNMENT> group(static_cast<int>(starts.size()));
+  for (int k = 1; k <= group.size(); ++k) {
+    ASSIGNMENT& a = group(k);
+    a.peaks = starts[static_cast<std::size_t>(k - 1)];
+    OBJECTIVE_VALUE value;
+    OBJECTIVE_FULL(context.objective, a.peaks, value);
+    a.Ng = value.Ng;
+    a.Nb = value.Nb;
+    a.Ne = value.Ne;
+    a.Nu = value.Nu;
+  }
+  write_line(out, ConsoleLine().text("After initialization: "));
+  RANGE_REPORT(out, group, group.size());
+}
+
+// The final assignments, best first, become the group that the final table, the result data
+// file and the table files show; each gets its Pareto order among them (by Ng, Nu, -Nb, score).
+void store_final_assignments(const FINAL_SET& finals, RUN& run) {
+  const std::vector<const FINAL_ENTRY*> ranked = ranked_entries(finals);
+  const int m = static_cast<int>(ranked.size());
+  run.parameters.group_size = m;
+  CREATE_RUN_COLLECTIONS(m, 0, run.n_residues, run.n_tables, run.collections);
+  Matrix<float> objectives(m, 4);
+  for (int i = 1; i <= m; ++i) {
+    const FINAL_ENTRY& entry = *ranked[static_cast<std::size_t>(i - 1)];
+    ASSIGNMENT& a = run.collections.GROUP(i);
+    a.peaks = entry.peaks;
+    a.Ng = entry.value.Ng;
+    a.Nb = entry.value.Nb;
+    a.Ne = entry.value.Ne;
+    a.Nu = entry.value.Nu;
+    objectives(i, 1) = static_cast<float>(a.Ng);
+    objectives(i, 2) = static_cast<float>(a.Nu);
+    objectives(i, 3) = -static_cast<float>(a.Nb);
+    objectives(i, 4) = score_of(a);
+  }
+  Array<int> front_size(m), front_members(m);
+  int n_fronts = 0;
+  PARETO(objectives, 4, m, front_size, front_members, n_fronts);
+  ORDER_OF_FRONTS(front_size, front_members, n_fronts, run.collections.pareto_order);
+}
+
+}  // namespace
+
+int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
+  ANNEAL_PARAMETERS a;
+  RUN run;
+  Stop stop;
+  if (!READ_ANNEAL_CONTROL_FILE(console, out, a, stop) || !CHECK_ANNEAL_PARAMETERS(a, stop) ||
+      !read_inputs(a, out, run, stop)) {
+    return finish_stop(stop, out, err);
+  }
+  ANNEAL_CONTEXT context;
+  context.tables = &run.tables;
+  context.n_residues = run.n_residues;
+  context.n_tables = run.n_tables;
+  context.objective = make_score_objective(run.tables, run.connections, run.n_residues, run.n_tables);
+  BUILD_LINK_TABLES(run.tables, run.connections, run.n_residues, run.n_tables, context.links);
+
+  std::vector<Matrix<int>> starts;
+  if (!READ_SEED(console, out, run.seed, stop) || !starting_matrices(a, context, out, run, starts, stop)) {
+    return finish_stop(stop, out, err);
+  }
+  run.start_time = ITIME();
+  write_clock_line(out, "Begin the annealing at: ", run.start_time);
+  write_separator(out);
+  report_starts(context, starts, out);
+  write_separator(out);
+
+  SEARCH_SETTINGS settings;
+  settings.run_time = a.run_time;
+  settings.n_sweeps = a.n_sweeps;
+  settings.start_temperature = a.start_temperature;
+  settings.end_temperature = a.end_temperature;
+  settings.n_replicas = a.n_replicas;
+  settings.n_threads = a.n_threads;
+  settings.n_final = a.n_final;
+  FINAL_SET finals;
+  MOVE_COUNTS counts;
+  RUN_REPLICA_SEARCH(context, settings, seed_magnitude(run.seed), starts, out, finals, counts);
+  store_final_assignments(finals, run);
+  return FINISH_RUN(out, err, run);
+}
+
+}  // namespace orvelle

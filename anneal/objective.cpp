@@ -1,0 +1,33 @@
+#include "anneal/objective.hpp"
+
+#include "model/evaluation.hpp"
+
+namespace orvelle {
+
+OBJECTIVE make_score_objective(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                               int n_residues, int n_tables) {
+  OBJECTIVE objective;
+  objective.kind = ObjectiveKind::score;
+  objective.tables = &tables;
+  objective.connections = &connections;
+  objective.n_residues = n_residues;
+  objective.n_tables = n_tables;
+  return objective;
+}
+
+void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value) {
+  EVALUATE_IDV(peaks, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues,
+               objective.connections->n_connections, value.Ng, value.Nb, value.Ne, value.Nu);
+}
+
+void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
+                           int new_peak, OBJECTIVE_VALUE& value) {
+  ADD_CELL_CHANGE(W, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues, table,
+                  residue, old_peak, new_peak, value.Ng, value.Nb, value.Ne, value.Nu);
+}
+
+double OBJECTIVE_FIGURE(const OBJECTIVE& /*objective*/, const OBJECTIVE_VALUE& value) {
+  return 10.0 * value.Ng - 20.0 * value.Nb - 3.0 * value.Ne + value.Nu;
+}
+
+}  // namespace orvelle

@@ -1,0 +1,41 @@
+#pragma once
+// The objective the anneal maximises, behind one small interface: a full evaluation of a matrix
+// and the incremental change of one cell. The four counts are always kept (the reports and the
+// final table show them); an objective may keep more beside them.
+
+#include "common/matrix.hpp"
+#include "input/connection_table.hpp"
+#include "input/spectrum_table.hpp"
+
+namespace orvelle {
+
+enum class ObjectiveKind { score };
+
+struct OBJECTIVE {
+  ObjectiveKind kind = ObjectiveKind::score;
+  const Array<SPECTRUM_TABLE>* tables = nullptr;
+  const CONNECTION_TABLE* connections = nullptr;
+  int n_residues = 0;
+  int n_tables = 0;
+};
+
+struct OBJECTIVE_VALUE {
+  int Ng = 0, Nb = 0, Ne = 0, Nu = 0;
+  friend bool operator==(const OBJECTIVE_VALUE&, const OBJECTIVE_VALUE&) = default;
+};
+
+OBJECTIVE make_score_objective(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                               int n_residues, int n_tables);
+
+// The value of a whole matrix, built cell by cell.
+void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value);
+
+// Adds the change of cell (residue, table) from old_peak to new_peak; W holds old_peak there and
+// every earlier change of the same move.
+void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
+                           int new_peak, OBJECTIVE_VALUE& value);
+
+// The figure the search maximises (for the score: 10 Ng - 20 Nb - 3 Ne + Nu).
+double OBJECTIVE_FIGURE(const OBJECTIVE& objective, const OBJECTIVE_VALUE& value);
+
+}  // namespace orvelle
