@@ -48,7 +48,9 @@ ConsoleLine& ConsoleLine::text(std::string_view item) {
 
 ConsoleLine& ConsoleLine::integer(long long item) {
   append_lead(line_, item < 0);
-  line_ += std::to_string(item < 0 ? -item : item);
+  // The magnitude in unsigned arithmetic: the most negative value has no signed one.
+  const auto bits = static_cast<unsigned long long>(item);
+  line_ += std::to_string(item < 0 ? 0ull - bits : bits);
   after_number_ = true;
   return *this;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,7 @@ TEST(ConsoleLine, LeadingBlankTextsAndNumbers) {
   EXPECT_EQ(ConsoleLine().text("abc ").str(), " abc ");
   EXPECT_EQ(ConsoleLine().integer(5).integer(-3).text("x").text("y").integer(0).str(), "   5 -3 xy  0");
   EXPECT_EQ(ConsoleLine().text("a").integer(-2147483647 - 1).text("b").str(), " a -2147483648 b");
+  EXPECT_EQ(ConsoleLine().integer(std::numeric_limits<long long>::min()).str(), "  -9223372036854775808");
 }
 
 TEST(ConsoleLine, SpectrumFileNameExample) {
