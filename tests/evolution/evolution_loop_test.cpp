@@ -149,6 +149,25 @@ TEST_F(WholeRun, HybridStepsPrintBothReportsAndTheFinalSummary) {
   const std::string step = "-M" + ranges + "-N" + ranges;
   EXPECT_EQ(shape, "B-I" + ranges + step + step + "FH" + std::string(8, 'r') + "SC");
   EXPECT_NE(out_.str().find(" Finish NSGA-II attempts on step:   2\n"), std::string::npos);
+
+  // The final order: fronts ascending, scores ascending within a front; the result file and
+  // the table files list the individuals in that order.
+  const std::vector<std::pair<int, int>> ranked = orders_and_scores(table_files_of("tab_"));
+  EXPECT_TRUE(std::is_sorted(ranked.begin(), ranked.end())) << "final order by front, then score";
+  const std::vector<std::string> result = lines_of(read_file(folder_.path("result.txt")));
+  ASSERT_EQ(result.size(), 1u + 2u * 8u);
+  for (int k = 1; k <= 8; ++k) {
+    const std::vector<std::string> table_file = lines_of(read_file(folder_.path(table_file_name("tab_", k))));
+    ASSERT_EQ(table_file.size(), 1u + 10u) << "file " << k;
+    for (int t = 1; t <= 2; ++t) {
+      std::string record;  // the peak numbers of table t as the table file shows them
+      for (int r = 1; r <= 10; ++r) {
+        const std::string field = table_file[static_cast<std::size_t>(r)].substr(6 + 20 * static_cast<std::size_t>(t - 1), 4);
+        record += "  " + std::string(trim_blanks(field));
+      }
+      EXPECT_EQ(" " + record, result[static_cast<std::size_t>(2 * k + t - 2)]) << "individual " << k << ", table " << t;
+    }
+  }
 }
 
 TEST_F(WholeRun, EitherProgramRestartsFromEitherProgramsResult) {

@@ -118,6 +118,30 @@ TEST(MonteCarloStage, RefusesWorseMovesAndDrawsOneNumberAfterEachMutation) {
   EXPECT_EQ(stream_state(), state_after(4711, 3 * 4));
 }
 
+TEST(MonteCarloStage, AcceptsAWorseMoveWhenExpOfDeltaMeetsTheDrawThatFollowsTheMutation) {
+  // Every drop costs 0.7, so member i is replaced exactly when exp(-0.7) >= its acceptance
+  // draw, which is the fourth of its four draws (residue, table, value, acceptance).
+  const float threshold = std::exp(-0.7f);
+  int accepted = 0, refused = 0;
+  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    RUN run = full_group_run(1.0f);
+    const Array<ASSIGNMENT> before = copy_of_group(run);
+    RandomStream replay;
+    replay.set(seed);
+    RANSET(seed);
+    MONTE_CARLO_STAGE(run, {0.0f, 0.0f, 0.0f, 0.7f});
+    for (int i = 1; i <= 3; ++i) {
+      for (int d = 1; d <= 3; ++d) replay.next();
+      const bool expected = threshold >= replay.next();
+      (expected ? accepted : refused) += 1;
+      EXPECT_EQ(entries_differing(run.collections.GROUP(i).peaks, before(i).peaks), expected ? 1 : 0)
+          << "seed " << seed << ", member " << i;
+    }
+  }
+  EXPECT_GT(accepted, 0);
+  EXPECT_GT(refused, 0);
+}
+
 TEST(MonteCarloStage, RejectsAMoveThatDuplicatesAnotherMember) {
   // Residue 2 (C) has no candidate and keeps peak 3; with null probability 1 the only move of
   // a member is dropping its peak at residue 1, which every weight set here rewards (w4 = -1).

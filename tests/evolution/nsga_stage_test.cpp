@@ -181,6 +181,7 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
   EXPECT_EQ(candidates_offered, 3 + 2);
   for (int g = 1; g <= 3; ++g) {
     const ASSIGNMENT& a = c.GROUP(g);
+    EXPECT_EQ(a.peaks, c.next_group(g).peaks) << "member " << g << " is the selection's choice";
     EXPECT_TRUE(a.peaks == peaks_of({{1, 0}}) || a.peaks == peaks_of({{0, 1}})) << "member " << g;
     EXPECT_EQ(counts_of(a), evaluated_counts(run, a.peaks)) << "member " << g;
     EXPECT_GE(c.pareto_order(g), 1);
