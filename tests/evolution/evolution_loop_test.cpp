@@ -55,7 +55,8 @@ class WholeRun : public ::testing::Test {
   }
 
   std::string control_text(Program program, const std::string& initial, const std::string& result,
-                           const std::string& tables, int n_steps) const {
+                           const std::string& tables, int n_steps, int n_nsga_attempts = 2,
+                           int n_mc_attempts = 3) const {
     std::ostringstream text;
     text << (program == Program::hybrid ? "ORVELLE_HY_PLAN" : "ORVELLE_PLAN") << " unit-test run\n"
          << "input files\n"
@@ -68,8 +69,9 @@ class WholeRun : public ::testing::Test {
          << folder_.path(tables) << '\n'
          << "parameters\n"
          << group_size_ << " group_size\n5 pool_size\n"
-         << n_steps << " n_steps\n2 n_nsga_attempts\n";
-    if (program == Program::hybrid) text << "3 n_mc_attempts\n";
+         << n_steps << " n_steps\n"
+         << n_nsga_attempts << " n_nsga_attempts\n";
+    if (program == Program::hybrid) text << n_mc_attempts << " n_mc_attempts\n";
     text << "2 n_free_steps\n0.8\n0.5\n0.8\n0.1\n";
     if (program == Program::hybrid) text << "1.0\n2.0\n0.5\n1.0\n3.0\n6.0\n1.5\n1.0\n";
     return text.str();
@@ -168,6 +170,19 @@ TEST_F(WholeRun, HybridStepsPrintBothReportsAndTheFinalSummary) {
       EXPECT_EQ(" " + record, result[static_cast<std::size_t>(2 * k + t - 2)]) << "individual " << k << ", table " << t;
     }
   }
+}
+
+TEST_F(WholeRun, StepsWithoutAttemptsReportTheStartingRangesUnchanged) {
+  ASSERT_EQ(run(Program::hybrid, "control.txt", control_text(Program::hybrid, "NULL", "result.txt", "tab_", 2, 0, 0)), 0)
+      << err_.str();
+  std::vector<std::vector<std::string>> reports;  // the four range lines of each report
+  const std::vector<std::string> lines = lines_of(out_.str());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(" number of good connections range: [", 0) != 0 || i + 4 > lines.size()) continue;
+    reports.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(i + 4));
+  }
+  ASSERT_EQ(reports.size(), 1u + 2u * 2u) << out_.str();
+  for (std::size_t k = 1; k < reports.size(); ++k) EXPECT_EQ(reports[k], reports[0]) << "report " << k + 1;
 }
 
 TEST_F(WholeRun, EitherProgramRestartsFromEitherProgramsResult) {
