@@ -23,21 +23,21 @@
 
 namespace orvelle::evolution_testing {
 
-struct PeakSpec {
+struct PeakInput {
   std::vector<float> shifts;  // one per column of the table
   std::string label;
   int capacity = 1;
 };
 
-struct TableSpec {
+struct TableInput {
   std::vector<float> tolerances;  // one per column, the same for every peak
-  std::vector<PeakSpec> peaks;
+  std::vector<PeakInput> peaks;
 };
 
-inline SPECTRUM_TABLE make_table(const TableSpec& spec, int n_residues) {
+inline SPECTRUM_TABLE make_table(const TableInput& input, int n_residues) {
   SPECTRUM_TABLE table;
-  table.n_peaks = static_cast<int>(spec.peaks.size());
-  table.n_columns = static_cast<int>(spec.tolerances.size());
+  table.n_peaks = static_cast<int>(input.peaks.size());
+  table.n_columns = static_cast<int>(input.tolerances.size());
   table.shift = Matrix<float>(table.n_peaks, table.n_columns);
   table.tolerance = Matrix<float>(table.n_peaks, table.n_columns);
   table.capacity = Array<int>(table.n_peaks);
@@ -46,10 +46,10 @@ inline SPECTRUM_TABLE make_table(const TableSpec& spec, int n_residues) {
   table.n_candidates = Array<int>(n_residues);
   table.n_candidate_residues = Array<int>(table.n_peaks);
   for (int p = 1; p <= table.n_peaks; ++p) {
-    const PeakSpec& peak = spec.peaks[static_cast<std::size_t>(p - 1)];
+    const PeakInput& peak = input.peaks[static_cast<std::size_t>(p - 1)];
     for (int c = 1; c <= table.n_columns; ++c) {
       table.shift(p, c) = peak.shifts[static_cast<std::size_t>(c - 1)];
-      table.tolerance(p, c) = spec.tolerances[static_cast<std::size_t>(c - 1)];
+      table.tolerance(p, c) = input.tolerances[static_cast<std::size_t>(c - 1)];
     }
     table.capacity(p) = peak.capacity;
     table.peak_label(p) = fit_text(peak.label, PEAK_LABEL_LENGTH);
@@ -62,7 +62,7 @@ using ConnectionRow = std::array<int, 6>;
 
 // A run over `sequence` and the tables, every collection created and the candidate tables
 // built; parameters other than the two sizes are left for the test to set.
-inline RUN make_run(const std::string& sequence, const std::vector<TableSpec>& tables,
+inline RUN make_run(const std::string& sequence, const std::vector<TableInput>& tables,
                     const std::vector<ConnectionRow>& rows, int group_size, int pool_size) {
   RUN run;
   run.sequence = sequence;
@@ -90,7 +90,7 @@ inline RUN make_run(const std::string& sequence, const std::vector<TableSpec>& t
 // carry notes in parentheses. Every connection row joins the two different tables.
 struct InputSet {
   std::string sequence;
-  std::vector<TableSpec> tables;
+  std::vector<TableInput> tables;
   std::vector<ConnectionRow> rows;
 };
 
@@ -100,8 +100,8 @@ inline InputSet ordinary_input() {
   const int n = static_cast<int>(input.sequence.size());
   auto h = [](int i) { return 7.3f + 0.23f * static_cast<float>(i); };
   auto n15 = [](int i) { return 104.0f + 2.1f * static_cast<float>((7 * i) % 11); };
-  TableSpec intra{{0.03f, 0.3f}, {}};
-  TableSpec sequential{{0.03f, 0.3f, 0.3f}, {}};
+  TableInput intra{{0.03f, 0.3f}, {}};
+  TableInput sequential{{0.03f, 0.3f, 0.3f}, {}};
   for (int i = 1; i <= n; ++i) {
     const char own = input.sequence[static_cast<std::size_t>(i - 1)];
     const char other = input.sequence[static_cast<std::size_t>(i % n)];
@@ -126,10 +126,10 @@ inline RUN make_run(const InputSet& input, int group_size, int pool_size) {
 // connection table.
 inline std::string sequence_file_text(const InputSet& input) { return input.sequence + "\n"; }
 
-inline std::string spectrum_file_text(const TableSpec& table) {
+inline std::string spectrum_file_text(const TableInput& table) {
   std::ostringstream text;
   text << table.peaks.size() << ' ' << table.tolerances.size() << '\n';
-  for (const PeakSpec& peak : table.peaks) {
+  for (const PeakInput& peak : table.peaks) {
     for (const float s : peak.shifts) text << s << ' ';
     for (const float t : table.tolerances) text << t << ' ';
     text << peak.capacity << ' ' << peak.label << '\n';

@@ -76,7 +76,7 @@ TEST(MetropolisAccepts, ComparesSinglePrecisionExpWithTheDraw) {
 // no connections, so only Nu changes. Members are full and pairwise differ in every entry, so a
 // single mutation can never make a duplicate or an empty individual.
 RUN full_group_run(float null_probability) {
-  TableSpec table{{0.1f}, {}};
+  TableInput table{{0.1f}, {}};
   for (int p = 1; p <= 6; ++p) table.peaks.push_back({{static_cast<float>(p)}, "A", 1});
   RUN run = make_run("AAA", {table, table}, {}, 3, 3);
   run.parameters.null_probability = null_probability;
@@ -145,7 +145,7 @@ TEST(MonteCarloStage, AcceptsAWorseMoveWhenExpOfDeltaMeetsTheDrawThatFollowsTheM
 TEST(MonteCarloStage, RejectsAMoveThatDuplicatesAnotherMember) {
   // Residue 2 (C) has no candidate and keeps peak 3; with null probability 1 the only move of
   // a member is dropping its peak at residue 1, which every weight set here rewards (w4 = -1).
-  const TableSpec table{{0.1f}, {{{1.0f}, "A", 1}, {{2.0f}, "A", 1}, {{3.0f}, "G", 1}}};
+  const TableInput table{{0.1f}, {{{1.0f}, "A", 1}, {{2.0f}, "A", 1}, {{3.0f}, "G", 1}}};
   const std::array<float, 4> w{0.0f, 0.0f, 0.0f, -1.0f};
 
   RUN run = make_run("AC", {table}, {}, 2, 2);

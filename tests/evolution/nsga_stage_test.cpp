@@ -152,7 +152,7 @@ TEST(CollectOffspring, MakesGroupSizeNewIndividualsWithExactCounts) {
 // again. Mutation cannot change anything (null probability 0, the peak is used up), equal
 // parents skip the crossover, and the move of the peak to residue 2 is found again and again.
 TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
-  const TableSpec table{{0.1f}, {{{1.0f}, "A", 1}}};
+  const TableInput table{{0.1f}, {{{1.0f}, "A", 1}}};
   RUN run = make_run("AA", {table}, {}, 3, 3);
   RUN_PARAMETERS& p = run.parameters;
   p.crossover_rate = p.mutation_rate = p.add_mutation_rate = 1.0f;

@@ -54,13 +54,13 @@ TEST(ResidueAnnotation, CollectsNotesAfterTheResiduesOwnCode) {
       {"at most 100 characters are collected", {long_note, "A(bcde)"}, 'A', "abcd"},
   };
   for (const Case& c : cases) {
-    std::vector<TableSpec> specs;
+    std::vector<TableInput> inputs;
     Columns columns;
     for (const std::string& label : c.labels) {
-      specs.push_back({{0.1f}, {{{1.0f}, label.empty() ? "X" : label, 1}}});
+      inputs.push_back({{0.1f}, {{{1.0f}, label.empty() ? "X" : label, 1}}});
       columns.push_back({label.empty() ? 0 : 1});
     }
-    const RUN run = make_run(std::string(1, c.code), specs, {}, 1, 1);
+    const RUN run = make_run(std::string(1, c.code), inputs, {}, 1, 1);
     EXPECT_EQ(residue_annotation(peaks_of(columns), run.tables, run.n_tables, 1, c.code), c.expected) << c.name;
   }
 }
@@ -68,12 +68,12 @@ TEST(ResidueAnnotation, CollectsNotesAfterTheResiduesOwnCode) {
 TEST(TableFileText, HeaderAndOneFormattedLinePerResidue) {
   // Table 1 has two columns; table 2 has three (only two are shown), table 3 one (the second
   // shows 0.0). A shift of 1000.0 is absent and shows 0.0; -123456.0 does not fit f8.1.
-  const std::vector<TableSpec> specs = {
+  const std::vector<TableInput> inputs = {
       {{0.1f, 0.1f}, {{{8.5f, 120.3f}, "A(a)G(b)", 1}, {{7.8f, 1000.0f}, "AG", 1}}},
       {{0.1f, 0.1f, 0.1f}, {{{8.1f, 115.6f, 55.5f}, "A(ba)", 1}, {{999.9f, -123456.0f, 1.0f}, "G(x)C(y)", 1}}},
       {{0.1f}, {{{42.4f}, "C(z)A(ab)", 1}}},
   };
-  const RUN run = make_run("AGC", specs, {}, 1, 1);
+  const RUN run = make_run("AGC", inputs, {}, 1, 1);
   ASSIGNMENT a;
   a.peaks = peaks_of({{1, 2, 0}, {1, 2, 0}, {1, 0, 0}});
   a.Ng = 3;
@@ -92,18 +92,18 @@ TEST(TableFileText, HeaderAndOneFormattedLinePerResidue) {
 TEST(TableFileText, MoreThanNineTablesAndColumnsAndAnOverlongPeakNumber) {
   // Ten tables of ten columns; table 10 holds 10000 peaks and residue 1 holds the last one,
   // whose number does not fit i4.
-  std::vector<TableSpec> specs;
+  std::vector<TableInput> inputs;
   for (int t = 1; t <= 10; ++t) {
-    TableSpec spec{std::vector<float>(10, 0.1f), {}};
+    TableInput input{std::vector<float>(10, 0.1f), {}};
     const int n_peaks = t == 10 ? 10000 : 1;
     for (int p = 1; p <= n_peaks; ++p) {
       std::vector<float> shifts;
       for (int c = 1; c <= 10; ++c) shifts.push_back(static_cast<float>(10 * t + c) + 0.5f);
-      spec.peaks.push_back({shifts, p == n_peaks && t == 10 ? "A(q)" : "A", 1});
+      input.peaks.push_back({shifts, p == n_peaks && t == 10 ? "A(q)" : "A", 1});
     }
-    specs.push_back(spec);
+    inputs.push_back(input);
   }
-  const RUN run = make_run("A", specs, {}, 1, 1);
+  const RUN run = make_run("A", inputs, {}, 1, 1);
   ASSIGNMENT a;
   a.peaks = Matrix<int>(1, 10, 1);
   a.peaks(1, 10) = 10000;
@@ -123,8 +123,8 @@ TEST(TableFileText, MoreThanNineTablesAndColumnsAndAnOverlongPeakNumber) {
 }
 
 TEST(WriteTableFiles, OneFilePerIndividualAndAFailureNamesTheFile) {
-  const std::vector<TableSpec> specs = {{{0.1f}, {{{8.5f}, "A(a)", 1}, {{7.5f}, "A", 1}}}};
-  RUN run = make_run("AA", specs, {}, 2, 2);
+  const std::vector<TableInput> inputs = {{{0.1f}, {{{8.5f}, "A(a)", 1}, {{7.5f}, "A", 1}}}};
+  RUN run = make_run("AA", inputs, {}, 2, 2);
   set_member(run, 1, {{1, 2}});
   set_member(run, 2, {{0, 1}});
   run.collections.pareto_order(1) = 1;
