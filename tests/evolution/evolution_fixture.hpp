@@ -72,11 +72,13 @@ inline RUN make_run(const std::string& sequence, const std::vector<TableInput>& 
   run.parameters.group_size = group_size;
   run.parameters.pool_size = pool_size;
   run.tables = Array<SPECTRUM_TABLE>(run.n_tables);
-  for (int t = 1; t <= run.n_tables; ++t) run.tables(t) = make_table(tables[static_cast<std::size_t>(t - 1)], run.n_residues);
+  for (int t = 1; t <= run.n_tables; ++t)
+    run.tables(t) = make_table(tables[static_cast<std::size_t>(t - 1)], run.n_residues);
   run.connections.n_connections = static_cast<int>(rows.size());
   run.connections.rows = Matrix<int>(run.connections.n_connections, 6);
   for (int i = 1; i <= run.connections.n_connections; ++i) {
-    for (int k = 1; k <= 6; ++k) run.connections.rows(i, k) = rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= 6; ++k)
+      run.connections.rows(i, k) = rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
   }
   CREATE_RUN_COLLECTIONS(group_size, pool_size, run.n_residues, run.n_tables, run.collections);
   BUILD_CANDIDATE_TABLES(run.sequence, run.n_residues, run.tables);
@@ -155,7 +157,8 @@ inline Matrix<int> peaks_of(const Columns& columns) {
   const int n_residues = n_tables == 0 ? 0 : static_cast<int>(columns[0].size());
   Matrix<int> peaks(n_residues, n_tables);
   for (int t = 1; t <= n_tables; ++t) {
-    for (int r = 1; r <= n_residues; ++r) peaks(r, t) = columns[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(r - 1)];
+    for (int r = 1; r <= n_residues; ++r)
+      peaks(r, t) = columns[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(r - 1)];
   }
   return peaks;
 }
@@ -228,7 +231,8 @@ class ScratchFolder {
   // Names of everything in the folder, sorted.
   std::vector<std::string> listing() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

@@ -132,22 +132,32 @@ TEST_F(WholeRun, HybridStepsPrintBothReportsAndTheFinalSummary) {
   const auto begin = std::find_if(lines.begin(), lines.end(),
                                   [](const std::string& l) { return l.rfind(" Begin the evolution at: ", 0) == 0; });
   ASSERT_NE(begin, lines.end()) << out_.str();
-  const std::string ranges = "RRRR";
-  std::string shape;  // one letter per line from the start line to the cost line
+  // One letter per line from the start line to the cost line; a line that starts with none of
+  // these texts is a final row.
+  const std::pair<const char*, char> kinds[] = {
+      {" Begin the evolution at: ", 'B'},
+      {" --------------------------", '-'},
+      {" After initialization: ", 'I'},
+      {" number of ", 'R'},
+      {" Finish Monte-Carlo attemps on step:   ", 'M'},
+      {" Finish NSGA-II attempts on step:   ", 'N'},
+      {" --------- final results ------------", 'F'},
+      {" Ng,    Nb,    Ne,    Nu,    Pareto order", 'H'},
+      {" Stop at: ", 'S'},
+      {" Cost time: ", 'C'},
+  };
+  std::string shape;
   for (auto line = begin; line != lines.end(); ++line) {
-    const std::string& l = *line;
-    if (l.rfind(" Begin the evolution at: ", 0) == 0) shape += 'B';
-    else if (l == " --------------------------") shape += '-';
-    else if (l == " After initialization: ") shape += 'I';
-    else if (l.find(" range: [") != std::string::npos) shape += 'R';
-    else if (l.rfind(" Finish Monte-Carlo attemps on step:   ", 0) == 0) shape += 'M';
-    else if (l.rfind(" Finish NSGA-II attempts on step:   ", 0) == 0) shape += 'N';
-    else if (l == " --------- final results ------------") shape += 'F';
-    else if (l == " Ng,    Nb,    Ne,    Nu,    Pareto order") shape += 'H';
-    else if (l.rfind(" Stop at: ", 0) == 0) shape += 'S';
-    else if (l.rfind(" Cost time: ", 0) == 0) shape += 'C';
-    else shape += 'r';  // a final row
+    char letter = 'r';
+    for (const auto& [start, kind] : kinds) {
+      if (line->rfind(start, 0) == 0) {
+        letter = kind;
+        break;
+      }
+    }
+    shape += letter;
   }
+  const std::string ranges = "RRRR";
   const std::string step = "-M" + ranges + "-N" + ranges;
   EXPECT_EQ(shape, "B-I" + ranges + step + step + "FH" + std::string(8, 'r') + "SC");
   EXPECT_NE(out_.str().find(" Finish NSGA-II attempts on step:   2\n"), std::string::npos);
@@ -164,7 +174,8 @@ TEST_F(WholeRun, HybridStepsPrintBothReportsAndTheFinalSummary) {
     for (int t = 1; t <= 2; ++t) {
       std::string record;  // the peak numbers of table t as the table file shows them
       for (int r = 1; r <= 10; ++r) {
-        const std::string field = table_file[static_cast<std::size_t>(r)].substr(6 + 20 * static_cast<std::size_t>(t - 1), 4);
+        const std::string field =
+            table_file[static_cast<std::size_t>(r)].substr(6 + 20 * static_cast<std::size_t>(t - 1), 4);
         record += "  " + std::string(trim_blanks(field));
       }
       EXPECT_EQ(" " + record, result[static_cast<std::size_t>(2 * k + t - 2)]) << "individual " << k << ", table " << t;
@@ -173,13 +184,15 @@ TEST_F(WholeRun, HybridStepsPrintBothReportsAndTheFinalSummary) {
 }
 
 TEST_F(WholeRun, StepsWithoutAttemptsReportTheStartingRangesUnchanged) {
-  ASSERT_EQ(run(Program::hybrid, "control.txt", control_text(Program::hybrid, "NULL", "result.txt", "tab_", 2, 0, 0)), 0)
+  ASSERT_EQ(run(Program::hybrid, "control.txt", control_text(Program::hybrid, "NULL", "result.txt", "tab_", 2, 0, 0)),
+            0)
       << err_.str();
   std::vector<std::vector<std::string>> reports;  // the four range lines of each report
   const std::vector<std::string> lines = lines_of(out_.str());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].rfind(" number of good connections range: [", 0) != 0 || i + 4 > lines.size()) continue;
-    reports.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(i + 4));
+    reports.emplace_back(lines.begin() + static_cast<std::ptrdiff_t>(i),
+                         lines.begin() + static_cast<std::ptrdiff_t>(i + 4));
   }
   ASSERT_EQ(reports.size(), 1u + 2u * 2u) << out_.str();
   for (std::size_t k = 1; k < reports.size(); ++k) EXPECT_EQ(reports[k], reports[0]) << "report " << k + 1;
@@ -227,8 +240,7 @@ TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
     std::vector<std::string> new_entries;
   } const cases[] = {
       {"result in a missing folder", "missing/result.txt", "tab_", folder_.path("missing/result.txt"), {}},
-      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.path("missing/tab_001.txt"),
-       {"result.txt"}},
+      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.path("missing/tab_001.txt"), {"result.txt"}},
       {"result named like a folder", "a_folder", "tab_", folder_.path("a_folder"), {}},
   };
   for (const Case& c : cases) {

@@ -40,12 +40,18 @@ TEST(MoveDelta, WeighsEachCountChangeInItsDirection) {
       {"all four at once", w, base, with_counts(7, 4, 3, 2), 2.0f + 2.0f + 6.0f - 12.0f},
       // 1e8 + 1 rounds back to 1e8 in single precision, so the sum taken left to right is
       // (1e8 + 1 - 1e8) + 1 = 1; any other order or a double accumulator gives 2.
-      {"summed left to right in single precision", {1e8f, 1.0f, 1e8f, 1.0f}, with_counts(0, 1, 0, 0),
-       with_counts(1, 0, 1, 1), 1.0f},
+      {"summed left to right in single precision",
+       {1e8f, 1.0f, 1e8f, 1.0f},
+       with_counts(0, 1, 0, 0),
+       with_counts(1, 0, 1, 1),
+       1.0f},
       // The difference 16777216 is formed in integers first; converting 16777217 and 1 to single
       // precision before subtracting would give 16777215.
-      {"differences formed in integers", {1.0f, 0.0f, 0.0f, 0.0f}, with_counts(1, 0, 0, 0),
-       with_counts(16777217, 0, 0, 0), 16777216.0f},
+      {"differences formed in integers",
+       {1.0f, 0.0f, 0.0f, 0.0f},
+       with_counts(1, 0, 0, 0),
+       with_counts(16777217, 0, 0, 0),
+       16777216.0f},
   };
   for (const DeltaCase& c : cases) EXPECT_EQ(move_delta(c.w, c.current, c.trial), c.expected) << c.name;
 }
@@ -57,14 +63,14 @@ TEST(MetropolisAccepts, ComparesSinglePrecisionExpWithTheDraw) {
     float delta, u;
     bool accepted;
   } const cases[] = {
-      {0.0f, largest_draw, true},     // delta >= 0 is always accepted
+      {0.0f, largest_draw, true},  // delta >= 0 is always accepted
       {0.5f, largest_draw, true},
       {1000.0f, largest_draw, true},  // exp overflows to infinity
       {std::numeric_limits<float>::max(), largest_draw, true},
-      {-1.0f, e_minus_one, true},     // equality accepts
+      {-1.0f, e_minus_one, true},  // equality accepts
       {-1.0f, std::nextafter(e_minus_one, 1.0f), false},
       {-0.5f, 0.99f, false},
-      {-200.0f, 0.0f, true},          // exp underflows to 0, which still meets a draw of 0
+      {-200.0f, 0.0f, true},  // exp underflows to 0, which still meets a draw of 0
       {-200.0f, 0x1p-24f, false},
   };
   for (const Case& c : cases) {

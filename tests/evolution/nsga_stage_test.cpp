@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <sstream>
 
-#include "tests/evolution/evolution_fixture.hpp"
 #include "model/starting_group.hpp"
 #include "selection/elitism.hpp"
+#include "tests/evolution/evolution_fixture.hpp"
 
 namespace orvelle {
 namespace {

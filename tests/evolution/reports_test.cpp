@@ -91,7 +91,8 @@ TEST(FinalRanking, FrontsFirstThenAscendingKeyInTheSortsOrder) {
     Matrix<float> objectives(m, 4);
     Array<float> keys(m);
     for (int g = 1; g <= m; ++g) {
-      for (int k = 1; k <= 4; ++k) objectives(g, k) = rc.rows[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(k - 1)];
+      for (int k = 1; k <= 4; ++k)
+        objectives(g, k) = rc.rows[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(k - 1)];
       keys(g) = rc.keys[static_cast<std::size_t>(g - 1)];
     }
     FINAL_RANKING(objectives, keys, m, c);
@@ -112,7 +113,9 @@ TEST(FinalRanking, HybridRanksByScoreColumnAndSortsByScore) {
   } const cases[] = {
       // Scores 10 Ng - 20 Nb - 3 Ne + Nu: 20, 5, 8, 5. Members 1 to 3 are incomparable; member 3
       // dominates member 4 (equal Ng, Nu, Nb, higher score). Front 1 sorted by score is 2, 3, 1.
-      {"sorted by score within a front", {{2, 0, 0, 0}, {0, 0, 0, 5}, {1, 0, 1, 1}, {1, 0, 2, 1}}, {2, 3, 1, 4},
+      {"sorted by score within a front",
+       {{2, 0, 0, 0}, {0, 0, 0, 5}, {1, 0, 1, 1}, {1, 0, 2, 1}},
+       {2, 3, 1, 4},
        {1, 1, 1, 2}},
       // Scores 5 and -2: member 1 dominates member 2 through the score, though it has more edges
       // (a ranking by -Ne would put both in one front, member 2 first).
@@ -137,11 +140,12 @@ TEST(FinalTable, HeaderAndFixedWidthRowsWithAsterisksOnOverflow) {
   std::ostringstream out;
   FINAL_TABLE(out, c, 3);
   const std::string gap2 = "  ", gap3 = "   ", gap8 = "        ";
-  EXPECT_EQ(out.str(), " --------- final results ------------\n"
-                       " Ng,    Nb,    Ne,    Nu,    Pareto order\n" +
-                           ("  12" + gap2 + "   3" + gap3 + "   0" + gap3 + "  25" + gap8 + "  1\n") +
-                           ("****" + gap2 + "****" + gap3 + "-999" + gap3 + "9999" + gap8 + "***\n") +
-                           ("   0" + gap2 + "   0" + gap3 + "   0" + gap3 + "   0" + gap8 + "999\n"));
+  EXPECT_EQ(out.str(),
+            " --------- final results ------------\n"
+            " Ng,    Nb,    Ne,    Nu,    Pareto order\n" +
+                ("  12" + gap2 + "   3" + gap3 + "   0" + gap3 + "  25" + gap8 + "  1\n") +
+                ("****" + gap2 + "****" + gap3 + "-999" + gap3 + "9999" + gap8 + "***\n") +
+                ("   0" + gap2 + "   0" + gap3 + "   0" + gap3 + "   0" + gap8 + "999\n"));
 }
 
 TEST(ClockLines, StartStopAndCostTime) {

@@ -81,11 +81,17 @@ TEST(TableFileText, HeaderAndOneFormattedLinePerResidue) {
   a.Ne = 12345;
   a.Nu = 5;
   const std::string zero = "     0.0";
+  auto line = [](std::initializer_list<std::string> fields) {
+    std::string text;
+    for (const std::string& field : fields) text += field;
+    return text + '\n';
+  };
   const std::string expected =
-      "Ng, Nb, Ne, Nu and Pareto order:    3     0  ****     5    2\n"
-      "   1 A" "   1" "     8.5" "   120.3" "   1" "     8.1" "   115.6" "   1" "    42.4" + zero + "    ab\n" +
-      "   2 G" "   2" "     7.8" + zero + "   2" "   999.9" "********" "   0" + zero + zero + "     x\n" +
-      "   3 C" "   0" + zero + zero + "   0" + zero + zero + "   0" + zero + zero + "      \n";
+      "Ng, Nb, Ne, Nu and Pareto order:    3     0  ****     5    2\n" +
+      line({"   1 A", "   1", "     8.5", "   120.3", "   1", "     8.1", "   115.6", "   1", "    42.4", zero,
+            "    ab"}) +
+      line({"   2 G", "   2", "     7.8", zero, "   2", "   999.9", "********", "   0", zero, zero, "     x"}) +
+      line({"   3 C", "   0", zero, zero, "   0", zero, zero, "   0", zero, zero, "      "});
   EXPECT_EQ(table_file_text(a, 2, run.sequence, run.tables, run.n_residues, run.n_tables), expected);
 }
 
