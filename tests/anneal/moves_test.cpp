@@ -1,0 +1,99 @@
+#include "anneal/moves.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/anneal/anneal_fixture.hpp"
+
+namespace orvelle {
+namespace {
+
+using anneal_testing::expect_invariants;
+using anneal_testing::irregular_start;
+using anneal_testing::make_context;
+
+void expect_same_state(const ANNEAL_STATE& a, const ANNEAL_STATE& b) {
+  ASSERT_EQ(a.peaks, b.peaks);
+  ASSERT_EQ(a.value, b.value);
+  ASSERT_EQ(a.uses, b.uses);
+  ASSERT_EQ(a.hash, b.hash);
+}
+
+struct PropertyCase {
+  MoveKind kind;
+  bool distinct_tables;  // rows joining a table with itself are scored one-sidedly, so the
+                         // counts are compared with a full evaluation only without them
+};
+
+void PrintTo(const PropertyCase& c, std::ostream* out) {
+  *out << MOVE_NAMES[static_cast<std::size_t>(c.kind)] << (c.distinct_tables ? "" : ", with self rows");
+}
+
+class EveryMove : public testing::TestWithParam<PropertyCase> {};
+
+// Random models (capacities 0 to 3, pre-assigned residues, residues without candidates) and
+// random starts, a third of them with entries only a result file could hold. After every move
+// that passes the capacity check, as the sweep applies them, the invariants hold; a move undone
+// (refused, or thrown back at random as Metropolis would) leaves the state exactly as it was.
+TEST_P(EveryMove, KeepsCountsCandidacyCapacityAndPreassignment) {
+  const PropertyCase c = GetParam();
+  std::mt19937 rng(1234u + static_cast<unsigned>(c.kind) * 17u + (c.distinct_tables ? 0u : 1000u));
+  test::RandomModelShape shape;
+  shape.max_residues = 12;
+  shape.max_tables = 3;
+  shape.max_peaks = 8;
+  shape.max_columns = 2;
+  shape.max_connections = 6;
+  shape.distinct_tables = c.distinct_tables;
+  shape.candidate_share = 0.5;
+  shape.preassigned_share = 0.1;
+  shape.max_capacity = 3;
+  long long built = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const test::Model model = test::random_model(rng, shape);
+    const ANNEAL_CONTEXT context = make_context(model);
+    const Matrix<int> start = irregular_start(model, rng, trial % 3 == 0 ? 0.15 : 0.0);
+    ANNEAL_STATE state;
+    SET_STATE(context, start, state);
+    RandomStream stream;
+    stream.set(static_cast<std::uint32_t>(trial) + 1u);
+    MOVE_JOURNAL journal;
+    MOVE_SCRATCH scratch;
+    for (int m = 0; m < 40; ++m) {
+      const ANNEAL_STATE before = state;
+      BEGIN_MOVE(state, journal);
+      const bool proposed = PROPOSE_MOVE(c.kind, context, state, journal, stream, scratch);
+      if (!proposed || !MOVE_KEEPS_CAPACITY(context, state, journal)) {
+        UNDO_MOVE(state, journal);
+        expect_same_state(state, before);
+        continue;
+      }
+      if (!journal.changes.empty()) ++built;
+      expect_invariants(model, start, state, c.distinct_tables, MOVE_NAMES[static_cast<std::size_t>(c.kind)]);
+      if (HasFatalFailure()) return;
+      if (stream.next() < 0.3f) {
+        UNDO_MOVE(state, journal);
+        expect_same_state(state, before);
+      }
+    }
+  }
+  // The test means something only if the move was made often.
+  EXPECT_GT(built, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Anneal, EveryMove,
+    testing::Values(PropertyCase{MoveKind::single_cell, true}, PropertyCase{MoveKind::peak_move, true},
+                    PropertyCase{MoveKind::residue_exchange, true}, PropertyCase{MoveKind::spin_system, true},
+                    PropertyCase{MoveKind::link_guided, true}, PropertyCase{MoveKind::fragment, true},
+                    PropertyCase{MoveKind::single_cell, false}, PropertyCase{MoveKind::residue_exchange, false},
+                    PropertyCase{MoveKind::link_guided, false}, PropertyCase{MoveKind::fragment, false}),
+    [](const testing::TestParamInfo<PropertyCase>& info) {
+      std::string name = MOVE_NAMES[static_cast<std::size_t>(info.param.kind)];
+      for (char& ch : name) ch = ch == ' ' ? '_' : ch;
+      return name + (info.param.distinct_tables ? "" : "_with_self_rows");
+    });
+
+}  // namespace
+}  // namespace orvelle
