@@ -59,13 +59,15 @@ TEST(EvaluatePeakRsd, WorkedExample) {
 // Tables for the edge cases, n_residues = 3.
 //   table 1: p1 (10.0 +-0.1, 50.0 +-0.1), p2 (absent, 50.0 +-0.1), p3 (20.0 +-0, 0.0 +-0),
 //            p4 (1000.0 +-0, -5.0 +-0)
-//   table 2: p1 (10.05 +-0.1, 60.0 +-0.1), p2 (20.0 +-0, 50.02 +-0.1)
+//   table 2: p1 (10.05 +-0.1, 60.0 +-0.1), p2 (20.0 +-0, 50.02 +-0.1), p3 (20.1 +-0.2, absent),
+//            p4 (10.08 +-0, absent)
 //   table 3: p1, in no row of most cases
 Array<SPECTRUM_TABLE> edge_tables() {
   Array<SPECTRUM_TABLE> tables(3);
   tables(1) = test::make_table({{10.0f, 50.0f}, {1000.5f, 50.0f}, {20.0f, 0.0f}, {1000.0f, -5.0f}},
                                {{0.1f, 0.1f}, {0.1f, 0.1f}, {0.0f, 0.0f}, {0.0f, 0.0f}}, {1, 1, 1, 1});
-  tables(2) = test::make_table({{10.05f, 60.0f}, {20.0f, 50.02f}}, {{0.1f, 0.1f}, {0.0f, 0.1f}}, {1, 1});
+  tables(2) = test::make_table({{10.05f, 60.0f}, {20.0f, 50.02f}, {20.1f, 1000.5f}, {10.08f, 1000.5f}},
+                               {{0.1f, 0.1f}, {0.0f, 0.1f}, {0.2f, 0.1f}, {0.0f, 0.1f}}, {1, 1, 1, 1});
   tables(3) = test::make_table({{30.0f, 30.0f}}, {{0.1f, 0.1f}}, {1});
   return tables;
 }
@@ -113,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         RsdCase{"absent_own_shift_skips_placed_partner", {{1, 2, 1, 1, 0, 0}}, {{2, 2, 1}}, 1, 2, 2, {0, 0, 0}},
         RsdCase{"absent_partner_shift_skips_row", {{1, 2, 1, 1, 0, 0}}, {{2, 1, 2}}, 2, 2, 1, {0, 0, 0}},
         RsdCase{"equal_shifts_zero_tolerances_bad", {{1, 2, 1, 1, 0, 0}}, {{2, 2, 2}}, 1, 2, 3, {0, 1, 0}},
+        // Only one side has a tolerance: U = 0.01 < V = 0.04, and U = 0.0064 < V = 0.01.
+        RsdCase{"tolerance_of_the_b_side_only", {{1, 2, 1, 1, 0, 0}}, {{2, 2, 3}}, 1, 2, 3, {1, 0, 0}},
+        RsdCase{"tolerance_of_the_a_side_only", {{1, 2, 1, 1, 0, 0}}, {{2, 2, 4}}, 1, 2, 1, {1, 0, 0}},
         RsdCase{"shift_of_exactly_1000_compared", {{1, 2, 1, 1, 0, 0}}, {{2, 2, 1}}, 1, 2, 4, {0, 1, 0}},
         // Used as the b side the row would compare with residue 1 and add a bad.
         RsdCase{"self_table_row_a_side_only", {{1, 1, 1, 2, 0, -1}}, {{1, 1, 1}}, 1, 2, 1, {0, 0, 1}},

@@ -90,6 +90,17 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
       const test::Counts c = test::evaluate(model, parents[1].peaks);
       parents[1].Ng = c.Ng, parents[1].Nb = c.Nb, parents[1].Ne = c.Ne, parents[1].Nu = c.Nu;
     }
+    if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      // Pre-assigned entries that differ, as after a start from a result file.
+      for (int t = 1; t <= model.n_tables; ++t) {
+        for (int r = 1; r <= model.n_residues; ++r) {
+          if (model.tables(t).n_candidates(r) != -1) continue;
+          parents[1].peaks(r, t) = std::uniform_int_distribution<int>(0, model.tables(t).n_peaks)(rng);
+        }
+      }
+      const test::Counts c = test::evaluate(model, parents[1].peaks);
+      parents[1].Ng = c.Ng, parents[1].Nb = c.Nb, parents[1].Ne = c.Ne, parents[1].Nu = c.Nu;
+    }
     const std::array<ASSIGNMENT, 2> before = parents;
     const std::uint32_t seed = rng();
 
@@ -136,20 +147,20 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
 }
 
 // Table 1, residues 1 to 4 (capacity 1 everywhere):
-//   parent 1:  0  p2 p1 p3        parent 2:  p1 0  p3 0
-// Residue 1 would give child 1 a second p1 and residue 3 a second p3 (and child 2 a second p1);
-// residue 4 is pre-assigned. Only residue 2 can be exchanged, whatever the shuffle.
+//   parent 1:  0  p2 p1 p4        parent 2:  p1 0  p3 0
+// Residue 1 would give child 1 a second p1, residue 3 child 2 a second p1; residue 4 is
+// pre-assigned. Only residue 2 can be exchanged, whatever the shuffle.
 // Table 2 differs at one residue only, so drawing it fails after that one draw.
 TEST(Crossover, CapacityAndPreassignmentLeaveOneResidueToExchange) {
   Array<SPECTRUM_TABLE> tables(2);
-  tables(1) = test::make_plain_table(3);
-  test::set_candidates(tables(1), 4, {{1, 3}, {2}, {3, 4}});
+  tables(1) = test::make_plain_table(4);
+  test::set_candidates(tables(1), 4, {{1, 3}, {2}, {3}, {4}});
   test::mark_preassigned(tables(1), 4);
   tables(2) = test::make_plain_table(1);
   test::set_candidates(tables(2), 4, {{1}});
   const CONNECTION_TABLE rows = test::make_connections({{1, 2, 1, 1, 0, 0}});
   std::array<ASSIGNMENT, 2> parents = {
-      test::make_individual(4, 2, {{2, 1, 2}, {3, 1, 1}, {4, 1, 3}, {1, 2, 1}}),
+      test::make_individual(4, 2, {{2, 1, 2}, {3, 1, 1}, {4, 1, 4}, {1, 2, 1}}),
       test::make_individual(4, 2, {{1, 1, 1}, {3, 1, 3}})};
   for (ASSIGNMENT& p : parents) {
     EVALUATE_IDV(p.peaks, tables, rows, 2, 4, rows.n_connections, p.Ng, p.Nb, p.Ne, p.Nu);
