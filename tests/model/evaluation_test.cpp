@@ -78,6 +78,7 @@ struct RsdCase {
   std::vector<Placed> W;
   int table, residue, peak;
   Rsd expected;
+  friend void PrintTo(const RsdCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EvaluatePeakRsdEdges : public ::testing::TestWithParam<RsdCase> {};
@@ -143,6 +144,7 @@ struct IdvCase {
   std::vector<ConnectionRow> rows;
   std::vector<Placed> P;
   Counts expected;
+  friend void PrintTo(const IdvCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EvaluateIdvEdges : public ::testing::TestWithParam<IdvCase> {};

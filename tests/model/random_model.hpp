@@ -61,8 +61,8 @@ inline std::ostream& operator<<(std::ostream& out, const Counts& c) {
 
 inline Counts counts_of(const ASSIGNMENT& a) { return {a.Ng, a.Nb, a.Ne, a.Nu}; }
 
-// A table without candidate lookups yet (every residue candidate-free once set_candidates runs
-// with empty lists). Peak names are left blank.
+// A table with the given peaks and blank names; its candidate lookups are empty until
+// set_candidates fills them.
 inline SPECTRUM_TABLE make_table(const std::vector<std::vector<float>>& shifts,
                                  const std::vector<std::vector<float>>& tolerances, const std::vector<int>& capacity) {
   SPECTRUM_TABLE table;

@@ -24,6 +24,7 @@ struct DeleteCase {
   std::vector<Placed> candidate;
   int n_A, n_B;
   int rejected;
+  friend void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DeleteZI : public ::testing::TestWithParam<DeleteCase> {};
