@@ -18,9 +18,9 @@ run_example_job() {
   start=$(date +%s%N)
   (cd "$run" && "$bin/$program" < "$answers" > console.txt)
   end=$(date +%s%N)
-  # The echo, the input reports and the start; the step reports stay in console.txt.
-  sed -n '1,/After initialization/p' "$run/console.txt" | tail -n 12
-  echo " ... ($(grep -c '^ Finish' "$run/console.txt") step reports: see $run/console.txt)"
+  # The input reports and the start; the echo and the step reports stay in console.txt.
+  sed -n '/Input sequence has/,/number of used peaks range/p' "$run/console.txt"
+  echo " ... ($(grep -c '^ Finish.* on step:' "$run/console.txt") step reports: see $run/console.txt)"
   sed -n '/final results/,$p' "$run/console.txt" | head -n 8
   echo " ..."
   tail -n 2 "$run/console.txt"
