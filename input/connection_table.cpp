@@ -1,5 +1,6 @@
 #include "input/connection_table.hpp"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <ostream>
@@ -68,11 +69,45 @@ bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_
     const ConnectionRow& row = rows[static_cast<std::size_t>(r - 1)];
     for (int c = 1; c <= 6; ++c) connections.rows(r, c) = row[static_cast<std::size_t>(c - 1)];
   }
+  INDEX_CONNECTION_TABLE(connections);
   write_line(out, ConsoleLine()
                       .text("Finish reading connection table, which has")
                       .integer(connections.n_connections)
                       .text("rows"));
   return true;
+}
+
+Array<TABLE_PARTNERS> partners_of_rows(const Matrix<int>& rows, int n_connections) {
+  const int n = std::min(n_connections, rows.rows());
+  int max_table = 0;
+  for (int r = 1; r <= n; ++r) max_table = std::max({max_table, rows(r, TABLE_A), rows(r, TABLE_B)});
+  Array<TABLE_PARTNERS> partners(max_table);
+  // Slot keys per table: (partner table, partner step) in order of first appearance.
+  std::vector<std::vector<std::pair<int, int>>> slot_keys(static_cast<std::size_t>(max_table) + 1);
+  auto add = [&](int table, PARTNER_ROW row) {
+    auto& keys = slot_keys[static_cast<std::size_t>(table)];
+    const std::pair<int, int> key{row.partner_table, row.partner_step};
+    std::size_t slot = 0;
+    while (slot < keys.size() && keys[slot] != key) ++slot;
+    if (slot == keys.size()) keys.push_back(key);
+    row.slot = static_cast<int>(slot);
+    partners(table).rows.push_back(row);
+    partners(table).n_slots = static_cast<int>(keys.size());
+  };
+  for (int r = 1; r <= n; ++r) {
+    const int table_a = rows(r, TABLE_A), table_b = rows(r, TABLE_B);
+    const int d = rows(r, OFFSET_A) - rows(r, OFFSET_B);
+    if (table_a >= 1) add(table_a, {table_b, d, rows(r, COLUMN_A), rows(r, COLUMN_B), rows(r, OFFSET_A), 0});
+    if (table_b >= 1 && table_b != table_a) {
+      add(table_b, {table_a, -d, rows(r, COLUMN_B), rows(r, COLUMN_A), rows(r, OFFSET_B), 0});
+    }
+  }
+  return partners;
+}
+
+void INDEX_CONNECTION_TABLE(CONNECTION_TABLE& connections) {
+  connections.partners = partners_of_rows(connections.rows, connections.n_connections);
+  connections.indexed = true;
 }
 
 }  // namespace orvelle

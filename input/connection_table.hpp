@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/array.hpp"
 #include "common/matrix.hpp"
@@ -16,10 +17,34 @@ namespace orvelle {
 // Columns of a connection row.
 enum ConnectionColumn { TABLE_A = 1, TABLE_B, COLUMN_A, COLUMN_B, OFFSET_A, OFFSET_B };
 
+// One connection row as seen from a cell of one of its tables. A row that joins a table with
+// itself is seen from its a side only.
+struct PARTNER_ROW {
+  int partner_table = 0;
+  int partner_step = 0;    // the partner cell is at residue + partner_step
+  int own_column = 0;      // shift column of the cell's peak
+  int partner_column = 0;  // shift column of the partner's peak
+  int own_offset = 0;      // the cell's column measures residue + own_offset
+  int slot = 0;            // 0-based number of (partner_table, partner_step) among the table's slots
+};
+
+struct TABLE_PARTNERS {
+  std::vector<PARTNER_ROW> rows;  // in connection-table order
+  int n_slots = 0;
+};
+
 struct CONNECTION_TABLE {
   int n_connections = 0;
   Matrix<int> rows;  // n_connections x 6
+  // Derived by INDEX_CONNECTION_TABLE: for every table named by a row, the rows that concern it.
+  Array<TABLE_PARTNERS> partners;
+  bool indexed = false;
 };
+
+// Works out, once, the rows that concern each table with their partner offsets and slots.
+void INDEX_CONNECTION_TABLE(CONNECTION_TABLE& connections);
+// The same for a table given by its rows alone (the first n_connections rows).
+Array<TABLE_PARTNERS> partners_of_rows(const Matrix<int>& rows, int n_connections);
 
 // Reads the table; every row must name tables and columns that exist and pair residues at
 // most one apart. `open_failure_text` is the program's message for a file that cannot be opened.

@@ -1,107 +1,139 @@
 #include "model/evaluation.hpp"
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace orvelle {
 
 namespace {
 
-struct SlotCounters {
-  explicit SlotCounters(int n_tables)
-      : good(n_tables, 3), bad(n_tables, 3), edge(n_tables, 3) {}
-  Matrix<int> good, bad, edge;  // (partner table, residue difference + 2)
-};
-
 bool inside(int residue, int n_residues) { return residue >= 1 && residue <= n_residues; }
 
-}  // namespace
-
-void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                       int n_tables, int n_residues, int n_connections, int table, int residue, int peak,
-                       int& good_count, int& bad_count, int& edge_count) {
-  good_count = bad_count = edge_count = 0;
-  SlotCounters slots(n_tables);
-  const Matrix<int>& rows = connections.rows;
-  const int t = table;
-  const int i = residue;
-  const int p = peak;
-  for (int r = 1; r <= n_connections; ++r) {
-    const int table_a = rows(r, TABLE_A);
-    const int table_b = rows(r, TABLE_B);
-    const int column_a = rows(r, COLUMN_A);
-    const int column_b = rows(r, COLUMN_B);
-    const int offset_a = rows(r, OFFSET_A);
-    const int offset_b = rows(r, OFFSET_B);
-    const int d = offset_a - offset_b;
-    bool a_side;
-    int partner_table, j, slot;
-    if (t == table_a) {
-      a_side = true;
-      partner_table = table_b;
-      j = i + d;
-      slot = d + 2;
-    } else if (t == table_b) {
-      a_side = false;
-      partner_table = table_a;
-      j = i - d;
-      slot = -d + 2;
-    } else {
-      continue;
-    }
-    if (inside(j, n_residues)) {
-      const int partner = W(j, partner_table);
-      const int a = a_side ? p : partner;
-      const int b = a_side ? partner : p;
-      float shift_a = 0.0f, tolerance_a = 0.0f, shift_b = 0.0f, tolerance_b = 0.0f;
-      if (a >= 1) {
-        shift_a = tables(table_a).shift(a, column_a);
-        tolerance_a = tables(table_a).tolerance(a, column_a);
-        if (shift_a > ABSENT_SHIFT) continue;
-      }
-      if (b >= 1) {
-        shift_b = tables(table_b).shift(b, column_b);
-        tolerance_b = tables(table_b).tolerance(b, column_b);
-        if (shift_b > ABSENT_SHIFT) continue;
-      }
-      if (a != 0 && b != 0) {
-        const float difference = shift_a - shift_b;
-        const float U = difference * difference;
-        const float V = tolerance_a * tolerance_a + tolerance_b * tolerance_b;
-        if (V > U) {
-          ++slots.good(partner_table, slot);
-        } else {
-          ++slots.bad(partner_table, slot);
-        }
-      } else if (a != 0 || b != 0) {
-        ++slots.edge(partner_table, slot);
-      }
-    } else {
-      const int m = a_side ? i + offset_a : i + offset_b;
-      if (inside(m, n_residues) || p < 1) continue;
-      const float own_shift = a_side ? tables(table_a).shift(p, column_a) : tables(table_b).shift(p, column_b);
-      if (own_shift > 0.0f && own_shift < ABSENT_SHIFT) ++slots.bad(partner_table, slot);
-    }
+// Which slots of a table have at least one good row, one bad row and one edge, as bit sets.
+class SlotFlags {
+ public:
+  explicit SlotFlags(int n_slots) : n_words_((n_slots + 63) / 64) {
+    if (n_words_ > INLINE_WORDS) heap_.assign(static_cast<std::size_t>(3 * n_words_), 0);
   }
-  for (int u = 1; u <= n_tables; ++u) {
-    for (int s = 1; s <= 3; ++s) {
-      if (slots.good(u, s) >= 1) ++good_count;
-      if (slots.bad(u, s) >= 1) ++bad_count;
-      if (slots.edge(u, s) >= 1) ++edge_count;
+  void set_good(int slot) { set(0, slot); }
+  void set_bad(int slot) { set(1, slot); }
+  void set_edge(int slot) { set(2, slot); }
+  int good() const { return count(0); }
+  int bad() const { return count(1); }
+  int edge() const { return count(2); }
+
+ private:
+  static constexpr int INLINE_WORDS = 4;
+  std::uint64_t* words(int kind) {
+    return (heap_.empty() ? inline_words_ : heap_.data()) + static_cast<std::size_t>(kind * n_words_);
+  }
+  const std::uint64_t* words(int kind) const {
+    return (heap_.empty() ? inline_words_ : heap_.data()) + static_cast<std::size_t>(kind * n_words_);
+  }
+  void set(int kind, int slot) { words(kind)[slot / 64] |= std::uint64_t{1} << (slot % 64); }
+  int count(int kind) const {
+    int total = 0;
+    for (int w = 0; w < n_words_; ++w) total += std::popcount(words(kind)[w]);
+    return total;
+  }
+
+  int n_words_;
+  std::uint64_t inline_words_[3 * INLINE_WORDS] = {};
+  std::vector<std::uint64_t> heap_;
+};
+
+// Scores the values of one cell against its partners in W, all in one pass over the rows that
+// concern the cell's table: flags[v] receives the slots of values[v].
+template <int N>
+void score_values(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const TABLE_PARTNERS& partners,
+                  int n_residues, int table, int residue, const int (&values)[N], SlotFlags* flags) {
+  const SPECTRUM_TABLE& own = tables(table);
+  for (const PARTNER_ROW& row : partners.rows) {
+    const int j = residue + row.partner_step;
+    if (inside(j, n_residues)) {
+      const SPECTRUM_TABLE& other = tables(row.partner_table);
+      const int partner = W(j, row.partner_table);
+      float partner_shift = 0.0f, partner_tolerance = 0.0f;
+      if (partner >= 1) {
+        partner_shift = other.shift(partner, row.partner_column);
+        if (partner_shift > ABSENT_SHIFT) continue;
+        partner_tolerance = other.tolerance(partner, row.partner_column);
+      }
+      for (int v = 0; v < N; ++v) {
+        const int p = values[v];
+        if (p >= 1) {
+          const float own_shift = own.shift(p, row.own_column);
+          if (own_shift > ABSENT_SHIFT) continue;
+          if (partner != 0) {
+            // (x - y)^2 and x^2 + y^2 do not depend on which peak is on the a side.
+            const float difference = own_shift - partner_shift;
+            const float U = difference * difference;
+            const float own_tolerance = own.tolerance(p, row.own_column);
+            const float V = own_tolerance * own_tolerance + partner_tolerance * partner_tolerance;
+            if (V > U) {
+              flags[v].set_good(row.slot);
+            } else {
+              flags[v].set_bad(row.slot);
+            }
+          } else {
+            flags[v].set_edge(row.slot);
+          }
+        } else if (partner != 0) {
+          flags[v].set_edge(row.slot);
+        }
+      }
+    } else if (!inside(residue + row.own_offset, n_residues)) {
+      // A placed peak claims a shift for a nucleus of a residue that does not exist.
+      for (int v = 0; v < N; ++v) {
+        const int p = values[v];
+        if (p < 1) continue;
+        const float own_shift = own.shift(p, row.own_column);
+        if (own_shift > 0.0f && own_shift < ABSENT_SHIFT) flags[v].set_bad(row.slot);
+      }
     }
   }
 }
 
+// The rows of the table as indexed at start-up, or worked out now for a connection table that
+// was built without its index.
+template <typename Use>
+void with_partners(const CONNECTION_TABLE& connections, int n_connections, int table, Use use) {
+  static const TABLE_PARTNERS no_rows;
+  if (connections.indexed && n_connections == connections.n_connections) {
+    use(table <= connections.partners.size() ? connections.partners(table) : no_rows);
+    return;
+  }
+  const Array<TABLE_PARTNERS> partners = partners_of_rows(connections.rows, n_connections);
+  use(table <= partners.size() ? partners(table) : no_rows);
+}
+
+}  // namespace
+
+void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                       int /*n_tables*/, int n_residues, int n_connections, int table, int residue, int peak,
+                       int& good_count, int& bad_count, int& edge_count) {
+  with_partners(connections, n_connections, table, [&](const TABLE_PARTNERS& partners) {
+    SlotFlags flags[1] = {SlotFlags(partners.n_slots)};
+    const int values[1] = {peak};
+    score_values(W, tables, partners, n_residues, table, residue, values, flags);
+    good_count = flags[0].good();
+    bad_count = flags[0].bad();
+    edge_count = flags[0].edge();
+  });
+}
+
 void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                     int n_tables, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
+                     int /*n_tables*/, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
                      int& Nb, int& Ne, int& Nu) {
-  int g1, b1, e1, g0, b0, e0;
-  EVALUATE_PEAK_RSD(W, tables, connections, n_tables, n_residues, connections.n_connections, table, residue, new_peak,
-                    g1, b1, e1);
-  EVALUATE_PEAK_RSD(W, tables, connections, n_tables, n_residues, connections.n_connections, table, residue, old_peak,
-                    g0, b0, e0);
-  Ng += g1 - g0;
-  Nb += b1 - b0;
-  Ne += e1 - e0;
+  with_partners(connections, connections.n_connections, table, [&](const TABLE_PARTNERS& partners) {
+    SlotFlags flags[2] = {SlotFlags(partners.n_slots), SlotFlags(partners.n_slots)};
+    const int values[2] = {new_peak, old_peak};
+    score_values(W, tables, partners, n_residues, table, residue, values, flags);
+    Ng += flags[0].good() - flags[1].good();
+    Nb += flags[0].bad() - flags[1].bad();
+    Ne += flags[0].edge() - flags[1].edge();
+  });
   Nu += (new_peak != 0 ? 1 : 0) - (old_peak != 0 ? 1 : 0);
 }
 
@@ -109,16 +141,18 @@ void EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, con
                   int n_tables, int n_residues, int n_connections, int& Ng, int& Nb, int& Ne, int& Nu) {
   Ng = Nb = Ne = Nu = 0;
   Matrix<int> W(n_residues, n_tables);
+  const CONNECTION_TABLE* indexed = &connections;
+  CONNECTION_TABLE local;
+  if (!connections.indexed || n_connections != connections.n_connections) {
+    local.n_connections = n_connections;
+    local.rows = connections.rows;
+    INDEX_CONNECTION_TABLE(local);
+    indexed = &local;
+  }
   for (int i = 1; i <= n_residues; ++i) {
     for (int t = 1; t <= n_tables; ++t) {
       const int p = P(i, t);
-      int g1, b1, e1, g0, b0, e0;
-      EVALUATE_PEAK_RSD(W, tables, connections, n_tables, n_residues, n_connections, t, i, p, g1, b1, e1);
-      EVALUATE_PEAK_RSD(W, tables, connections, n_tables, n_residues, n_connections, t, i, 0, g0, b0, e0);
-      Ng += g1 - g0;
-      Nb += b1 - b0;
-      Ne += e1 - e0;
-      if (p != 0) ++Nu;
+      ADD_CELL_CHANGE(W, tables, *indexed, n_tables, n_residues, t, i, 0, p, Ng, Nb, Ne, Nu);
       W(i, t) = p;
     }
   }

@@ -80,6 +80,7 @@ inline RUN make_run(const std::string& sequence, const std::vector<TableInput>& 
     for (int k = 1; k <= 6; ++k)
       run.connections.rows(i, k) = rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k - 1)];
   }
+  INDEX_CONNECTION_TABLE(run.connections);
   CREATE_RUN_COLLECTIONS(group_size, pool_size, run.n_residues, run.n_tables, run.collections);
   BUILD_CANDIDATE_TABLES(run.sequence, run.n_residues, run.tables);
   return run;

@@ -137,6 +137,7 @@ inline CONNECTION_TABLE make_connections(const std::vector<ConnectionRow>& rows)
                                        row.offset_b};
     for (int c = 1; c <= 6; ++c) connections.rows(r, c) = values[static_cast<std::size_t>(c - 1)];
   }
+  INDEX_CONNECTION_TABLE(connections);
   return connections;
 }
 
