@@ -112,7 +112,7 @@ void print_summary(const SimulationOptions& options, const orvelle::tools::Simul
   std::printf("%s: %zu residues\n", options.output_folder.c_str(), set.sequence.size());
   for (std::size_t t = 0; t < set.tables.size(); ++t) {
     const auto& table = set.tables[t];
-    std::printf("table %zu %s: %zu peaks (%d true peaks left out, %d noise peaks)\n", t + 1, table.file_name.c_str(),
+    std::printf("table %zu %s: %zu peaks (%d of the true peaks left out, %d noise peaks)\n", t + 1, table.file_name.c_str(),
                 table.peaks.size(), table.n_missing, options.noise_peaks);
   }
   std::printf("true partner shifts outside their tolerances: %d of %d\n", set.n_true_pairs_mismatch, set.n_true_pairs);
