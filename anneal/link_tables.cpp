@@ -32,12 +32,23 @@ void collect_slots(const CONNECTION_TABLE& connections, int n_tables, LINK_TABLE
 
 void collect_candidates(const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, LINK_TABLES& links) {
   links.candidate = Array<Matrix<std::uint8_t>>(n_tables);
+  links.placeable = Array<std::vector<std::uint64_t>>(n_tables);
+  links.n_words = (n_residues + 63) / 64;
+  const auto words = static_cast<std::size_t>(links.n_words);
   for (int t = 1; t <= n_tables; ++t) {
     const SPECTRUM_TABLE& table = tables(t);
     Matrix<std::uint8_t>& candidate = links.candidate(t);
     candidate = Matrix<std::uint8_t>(std::max(table.n_peaks, 0), n_residues);
+    std::vector<std::uint64_t>& bits = links.placeable(t);
+    bits.assign(words * static_cast<std::size_t>(std::max(table.n_peaks, 0)), 0);
     for (int p = 1; p <= table.n_peaks; ++p) {
-      for (int j = 1; j <= table.n_candidate_residues(p); ++j) candidate(p, table.candidate_residues(j, p)) = 1;
+      for (int j = 1; j <= table.n_candidate_residues(p); ++j) {
+        const int r = table.candidate_residues(j, p);
+        candidate(p, r) = 1;
+        if (table.n_candidates(r) >= 1) {
+          bits[static_cast<std::size_t>(p - 1) * words + static_cast<std::size_t>(r - 1) / 64] |= 1ull << ((r - 1) % 64);
+        }
+      }
     }
   }
 }

@@ -26,6 +26,10 @@ struct LINK_TABLES {
   int n_residues = 0;
   int n_tables = 0;
   Array<Matrix<std::uint8_t>> candidate;  // (table): (peak, residue) = 1 when the peak is a candidate
+  // (table): per peak, a bit set over the residues (bit r - 1) where the peak is a candidate and
+  // the cell may change; n_words words per peak, peak 1 first.
+  int n_words = 0;
+  Array<std::vector<std::uint64_t>> placeable;
   Array<std::vector<PARTNER_SLOT>> slots;  // (table): its partner slots, the cell itself excluded
   // (table)[slot index]: (peak, partner peak) = LINK_GOOD and/or LINK_BAD, as the scoring counts
   // that slot when the two peaks stand in it.
@@ -39,6 +43,11 @@ void BUILD_LINK_TABLES(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TAB
 
 inline bool is_candidate(const LINK_TABLES& links, int table, int peak, int residue) {
   return links.candidate(table)(peak, residue) != 0;
+}
+
+// The bit set of residues where `peak` of `table` may be placed.
+inline const std::uint64_t* placeable_residues(const LINK_TABLES& links, int table, int peak) {
+  return links.placeable(table).data() + static_cast<std::size_t>(peak - 1) * static_cast<std::size_t>(links.n_words);
 }
 
 // Index (0-based) of the slot (partner table, difference) of `table`, -1 when it has none.

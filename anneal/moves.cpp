@@ -1,6 +1,7 @@
 #include "anneal/moves.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace orvelle {
 
@@ -8,6 +9,9 @@ namespace {
 
 // The chance that a single-cell change empties a cell that holds a peak.
 constexpr float NULL_SHARE = 0.25f;
+
+// The chance that a fragment goes to a start where its ends link well, when there is one.
+constexpr float JOINT_STEERING = 0.67f;
 
 const SPECTRUM_TABLE& table_of(const ANNEAL_CONTEXT& context, int t) { return (*context.tables)(t); }
 
@@ -79,19 +83,52 @@ bool map_rows(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& 
   return true;
 }
 
-// The link flags between the entries of rows i and j = i + d seen from row i's slots with that
-// difference.
-void gather_links(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i, int d, std::uint8_t& flags) {
-  const int j = i + d;
+// The link flags between the entries of row i and those of row j as if j stood right after i
+// (the links depend on the peaks only, not on where they stand), seen from both rows' slots.
+std::uint8_t sequential_link_flags(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i, int j) {
+  std::uint8_t flags = 0;
   for (int t = 1; t <= context.n_tables; ++t) {
-    const int p = state.peaks(i, t);
-    if (p == 0) continue;
     const std::vector<PARTNER_SLOT>& slots = context.links.slots(t);
+    const int p = state.peaks(i, t);
+    const int q = state.peaks(j, t);
     for (std::size_t k = 0; k < slots.size(); ++k) {
-      if (slots[k].difference != d) continue;
-      const int q = state.peaks(j, slots[k].table);
-      if (q != 0) flags |= context.links.link(t)[k](p, q);
+      if (p != 0 && slots[k].difference == +1) {
+        const int partner = state.peaks(j, slots[k].table);
+        if (partner != 0) flags |= context.links.link(t)[k](p, partner);
+      }
+      if (q != 0 && slots[k].difference == -1) {
+        const int partner = state.peaks(i, slots[k].table);
+        if (partner != 0) flags |= context.links.link(t)[k](q, partner);
+      }
     }
+  }
+  return flags;
+}
+
+// The residues 1..n whose bits are set, ascending.
+void collect_residues(const std::vector<std::uint64_t>& bits, int n, std::vector<int>& residues) {
+  residues.clear();
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    std::uint64_t word = bits[i];
+    while (word != 0) {
+      const int r = static_cast<int>(i) * 64 + std::countr_zero(word) + 1;
+      if (r > n) return;
+      residues.push_back(r);
+      word &= word - 1;
+    }
+  }
+}
+
+// Keeps in `fit` the starts c at which residue c + k is in `placeable`.
+void and_shifted(std::vector<std::uint64_t>& fit, const std::uint64_t* placeable, int k) {
+  const std::size_t words = fit.size();
+  const std::size_t skip = static_cast<std::size_t>(k) / 64;
+  const int shift = k % 64;
+  for (std::size_t i = 0; i < words; ++i) {
+    const std::size_t source = i + skip;
+    std::uint64_t shifted = source < words ? placeable[source] >> shift : 0;
+    if (shift != 0 && source + 1 < words) shifted |= placeable[source + 1] << (64 - shift);
+    fit[i] &= shifted;
   }
 }
 
@@ -105,10 +142,7 @@ bool row_has_movable_peak(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& sta
 }  // namespace
 
 bool rows_link_well(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i) {
-  std::uint8_t flags = 0;
-  gather_links(context, state, i, +1, flags);
-  gather_links(context, state, i + 1, -1, flags);
-  return flags == LINK_GOOD;
+  return sequential_link_flags(context, state, i, i + 1) == LINK_GOOD;
 }
 
 bool SINGLE_CELL_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal, RandomStream& stream) {
@@ -176,18 +210,18 @@ bool SPIN_SYSTEM_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_J
   const int n = context.n_residues;
   const int F = draw_index(stream, n);
   if (!row_has_movable_peak(context, state, F)) return false;
-  std::vector<int>& targets = scratch.residues;
-  targets.clear();
-  for (int V = 1; V <= n; ++V) {
-    if (V == F) continue;
-    bool fits = true;
-    for (int w = 1; w <= context.n_tables && fits; ++w) {
-      const int Q = state.peaks(F, w);
-      if (Q == 0 || !is_changeable(context, F, w)) continue;
-      fits = is_changeable(context, V, w) && is_candidate(context.links, w, Q, V);
-    }
-    if (fits) targets.push_back(V);
+  // The residues where every movable entry of F may stand.
+  std::vector<std::uint64_t>& fit = scratch.bits;
+  fit.assign(static_cast<std::size_t>(context.links.n_words), ~0ull);
+  for (int w = 1; w <= context.n_tables; ++w) {
+    const int Q = state.peaks(F, w);
+    if (Q == 0 || !is_changeable(context, F, w)) continue;
+    const std::uint64_t* placeable = placeable_residues(context.links, w, Q);
+    for (std::size_t i = 0; i < fit.size(); ++i) fit[i] &= placeable[i];
   }
+  std::vector<int>& targets = scratch.residues;
+  collect_residues(fit, n, targets);
+  targets.erase(std::remove(targets.begin(), targets.end(), F), targets.end());
   if (targets.empty()) return false;
   const int V = draw_element(stream, targets);
   return exchange_rows(context, state, journal, F, V);
@@ -254,26 +288,32 @@ bool FRAGMENT_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOUR
     }
   }
   const int n_entries = static_cast<int>(entries.size()) / 3;
-  // Where most of them are candidates: the starts where the most of them are.
+  // The starts where every one of them is a candidate.
   std::vector<int>& best_starts = scratch.fits;
-  best_starts.clear();
-  int best_fit = 0;
-  for (int c = 1; c + L - 1 <= n; ++c) {
-    if (c == a) continue;
-    int fit = 0;
-    for (std::size_t e = 0; e < entries.size(); e += 3) {
-      const int x = c + entries[e];
-      const int w = entries[e + 1];
-      if (is_changeable(context, x, w) && is_candidate(context.links, w, entries[e + 2], x)) ++fit;
-    }
-    if (fit > best_fit) {
-      best_fit = fit;
-      best_starts.clear();
-    }
-    if (fit == best_fit) best_starts.push_back(c);
+  std::vector<int>& best_joined = scratch.residues;
+  std::vector<std::uint64_t>& all_fit = scratch.bits;
+  all_fit.assign(static_cast<std::size_t>(context.links.n_words), ~0ull);
+  for (std::size_t e = 0; e < entries.size(); e += 3) {
+    and_shifted(all_fit, placeable_residues(context.links, entries[e + 1], entries[e + 2]), entries[e]);
   }
-  if (2 * best_fit <= n_entries || best_starts.empty()) return false;
-  const int c = draw_element(stream, best_starts);
+  collect_residues(all_fit, n - L + 1, best_starts);
+  best_starts.erase(std::remove(best_starts.begin(), best_starts.end(), a), best_starts.end());
+  if (n_entries == 0 || best_starts.empty()) return false;
+  // Among them, the ones where the fragment's ends link well with the residues around it: the
+  // fragment goes to one of those most of the time.
+  best_joined.clear();
+  int best_joints = 0;
+  for (const int c : best_starts) {
+    const int joints = (c > 1 && sequential_link_flags(context, state, c - 1, a) == LINK_GOOD ? 1 : 0) +
+                       (c + L <= n && sequential_link_flags(context, state, b, c + L) == LINK_GOOD ? 1 : 0);
+    if (joints > best_joints) {
+      best_joints = joints;
+      best_joined.clear();
+    }
+    if (joints == best_joints) best_joined.push_back(c);
+  }
+  const bool steer = best_joints > 0 && stream.next() < JOINT_STEERING;
+  const int c = draw_element(stream, steer ? best_joined : best_starts);
   const bool overlap = c < a + L && a < c + L;
   if (!overlap && stream.next() < 0.5f) {
     return map_rows(context, state, journal, scratch, std::min(a, c), std::max(b, c + L - 1), [&](int x) {

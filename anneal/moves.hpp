@@ -7,6 +7,7 @@
 // it is a candidate of, and no peak becomes more used than its capacity.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "anneal/anneal_state.hpp"
@@ -34,6 +35,7 @@ struct MOVE_SCRATCH {
   std::vector<int> offsets;
   std::vector<int> fits;
   std::vector<CELL_CHANGE> planned;
+  std::vector<std::uint64_t> bits;
 };
 
 // The longest run of residues a fragment move takes.
