@@ -1,5 +1,6 @@
 #include "anneal/anneal_control.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -64,7 +65,12 @@ bool read_control_file_name(std::istream& console, std::string& name, Stop& stop
   return true;
 }
 
-std::string real_text(float value) { return console_real_digits(value); }
+// A real as the echo writes it, with its sign.
+std::string real_text(float value) {
+  std::string text = console_real_digits(value);
+  if (std::signbit(value) && value != 0.0f) text.insert(text.begin(), '-');
+  return text;
+}
 
 }  // namespace
 
