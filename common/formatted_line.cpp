@@ -1,8 +1,8 @@
 #include "common/formatted_line.hpp"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace orvelle {
@@ -126,11 +126,44 @@ class FormatParser {
   std::size_t position_ = 0;
 };
 
-std::string asterisks(int width) { return std::string(static_cast<std::size_t>(width), '*'); }
+// The digits of value rounded to `decimals` places. With up to 9 places the float times
+// 10^decimals is exact in double precision (24 + 21 significant bits), so rounding it to an
+// integer (to nearest, ties to even) rounds the exact value; values whose scaled magnitude does
+// not fit 63 bits are left to the library.
+std::string_view fixed_digits(float value, int decimals, char* buffer, std::size_t size) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  const double magnitude = std::fabs(static_cast<double>(value));
+  if (decimals < 0 || decimals > 9 || magnitude * kPowers[decimals] >= 9.0e18) {
+    const auto end = std::to_chars(buffer, buffer + size, static_cast<double>(value), std::chars_format::fixed,
+                                   decimals < 0 ? 0 : decimals).ptr;
+    return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
+  }
+  const double scale = kPowers[decimals];
+  auto scaled = static_cast<unsigned long long>(std::nearbyint(magnitude * scale));
+  const auto unit = static_cast<unsigned long long>(scale);
+  char* p = buffer;
+  if (std::signbit(value)) *p++ = '-';
+  p = std::to_chars(p, buffer + size, scaled / unit).ptr;
+  if (decimals > 0) {
+    *p++ = '.';
+    unsigned long long fraction = scaled % unit;
+    for (int k = decimals - 1; k >= 0; --k) {
+      p[k] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    p += decimals;
+  }
+  return std::string_view(buffer, static_cast<std::size_t>(p - buffer));
+}
 
-std::string right_aligned(const std::string& value, int width) {
-  if (static_cast<int>(value.size()) > width) return asterisks(width);
-  return std::string(static_cast<std::size_t>(width) - value.size(), ' ') + value;
+// A value too wide for its field is written as asterisks.
+void append_right_aligned(std::string& line, std::string_view value, int width) {
+  if (static_cast<int>(value.size()) > width) {
+    line.append(static_cast<std::size_t>(width), '*');
+    return;
+  }
+  line.append(static_cast<std::size_t>(width) - value.size(), ' ');
+  line += value;
 }
 
 class FormatWriter {
@@ -160,15 +193,20 @@ class FormatWriter {
     const FormatValue& item = items_[next_++];
     switch (node.kind) {
       case FormatNode::Kind::integer:
-        line_ += format_integer(std::holds_alternative<long long>(item) ? std::get<long long>(item) : 0, node.width);
+        append_integer(line_, std::holds_alternative<long long>(item) ? std::get<long long>(item) : 0, node.width);
         break;
       case FormatNode::Kind::fixed:
-        line_ += format_fixed(std::holds_alternative<float>(item) ? std::get<float>(item) : 0.0f, node.width,
-                              node.decimals);
+        append_fixed(line_, std::holds_alternative<float>(item) ? std::get<float>(item) : 0.0f, node.width,
+                     node.decimals);
         break;
       default: {
-        const std::string text = std::holds_alternative<std::string>(item) ? std::get<std::string>(item) : "";
-        line_ += node.width == 0 ? text : format_alpha(text, node.width);
+        const std::string_view text =
+            std::holds_alternative<std::string>(item) ? std::string_view(std::get<std::string>(item)) : "";
+        if (node.width == 0) {
+          line_ += text;
+        } else {
+          append_alpha(line_, text, node.width);
+        }
         break;
       }
     }
@@ -198,27 +236,57 @@ std::string format_line(std::string_view format, const std::vector<FormatValue>&
   return format_line(program, items);
 }
 
-std::string format_integer(long long value, int width) { return right_aligned(std::to_string(value), width); }
+void append_integer(std::string& line, long long value, int width) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  append_right_aligned(line, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), width);
+}
 
-std::string format_fixed(float value, int width, int decimals) {
-  if (!std::isfinite(value)) return right_aligned(std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), width);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(value));
-  std::string text = buffer;
+void append_fixed(std::string& line, float value, int width, int decimals) {
+  if (!std::isfinite(value)) {
+    append_right_aligned(line, std::isnan(value) ? "NaN" : (value < 0 ? "-Inf" : "Inf"), width);
+    return;
+  }
+  // Correctly rounded from the float's exact binary value, half to even, as printf does.
+  char buffer[128];
+  std::string_view text = fixed_digits(value, decimals, buffer, sizeof buffer);
   // Without room for it, the zero before the point is left out (0.5 -> .5).
   if (static_cast<int>(text.size()) > width) {
-    if (text.rfind("0.", 0) == 0) {
-      text.erase(0, 1);
-    } else if (text.rfind("-0.", 0) == 0) {
-      text.erase(1, 1);
+    if (text.starts_with("0.")) {
+      text.remove_prefix(1);
+    } else if (text.starts_with("-0.")) {
+      buffer[1] = '-';
+      text = std::string_view(buffer + 1, text.size() - 1);
     }
   }
-  return right_aligned(text, width);
+  append_right_aligned(line, text, width);
+}
+
+void append_alpha(std::string& line, std::string_view value, int width) {
+  if (static_cast<int>(value.size()) >= width) {
+    line += value.substr(0, static_cast<std::size_t>(width));
+  } else {
+    line.append(static_cast<std::size_t>(width) - value.size(), ' ');
+    line += value;
+  }
+}
+
+std::string format_integer(long long value, int width) {
+  std::string text;
+  append_integer(text, value, width);
+  return text;
+}
+
+std::string format_fixed(float value, int width, int decimals) {
+  std::string text;
+  append_fixed(text, value, width, decimals);
+  return text;
 }
 
 std::string format_alpha(std::string_view value, int width) {
-  if (static_cast<int>(value.size()) >= width) return std::string(value.substr(0, static_cast<std::size_t>(width)));
-  return std::string(static_cast<std::size_t>(width) - value.size(), ' ') + std::string(value);
+  std::string text;
+  append_alpha(text, value, width);
+  return text;
 }
 
 }  // namespace orvelle

@@ -35,7 +35,10 @@ std::string format_line(const FormatNode& program, const std::vector<FormatValue
 // Parses and writes in one go (for formats used once).
 std::string format_line(std::string_view format, const std::vector<FormatValue>& items);
 
-// Single fields, as the notation writes them.
+// Single fields, as the notation writes them, appended to a line or returned.
+void append_integer(std::string& line, long long value, int width);
+void append_fixed(std::string& line, float value, int width, int decimals);
+void append_alpha(std::string& line, std::string_view value, int width);
 std::string format_integer(long long value, int width);
 std::string format_fixed(float value, int width, int decimals);
 std::string format_alpha(std::string_view value, int width);

@@ -28,7 +28,12 @@ class Matrix {
   const T* column(int c) const { return data_.data() + index(1, c); }
 
   void fill(const T& value) { std::fill(data_.begin(), data_.end(), value); }
-  void resize(int rows, int columns, T value = T{}) { *this = Matrix(rows, columns, value); }
+  // New shape, every entry set to `value`; the storage is reused when it is large enough.
+  void resize(int rows, int columns, T value = T{}) {
+    rows_ = std::max(rows, 0);
+    columns_ = std::max(columns, 0);
+    data_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_), value);
+  }
 
   const std::vector<T>& values() const { return data_; }
   std::vector<T>& values() { return data_; }

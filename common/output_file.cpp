@@ -30,7 +30,7 @@ bool fail(std::string& error, const std::string& path, int code) {
 
 }  // namespace
 
-bool write_file_whole(const std::string& path, std::string_view content, std::string& error) {
+bool write_file_whole(const std::string& path, std::string_view content, std::string& error, bool durable) {
   if (path.empty()) return fail(error, "(no name)", ENOENT);
   std::string temporary;
   int fd = -1;
@@ -40,7 +40,7 @@ bool write_file_whole(const std::string& path, std::string_view content, std::st
     if (fd < 0 && errno != EEXIST) return fail(error, path, errno);
   }
   if (fd < 0) return fail(error, path, EEXIST);
-  if (!write_all(fd, content) || ::fsync(fd) != 0) {
+  if (!write_all(fd, content) || (durable && ::fsync(fd) != 0)) {
     const int code = errno;
     ::close(fd);
     ::unlink(temporary.c_str());

@@ -8,6 +8,7 @@
 namespace orvelle {
 
 // False when the file cannot be created or written; `error` then names the file and the cause.
-bool write_file_whole(const std::string& path, std::string_view content, std::string& error);
+// A durable write also waits until the text is on the disk before the rename.
+bool write_file_whole(const std::string& path, std::string_view content, std::string& error, bool durable = true);
 
 }  // namespace orvelle

@@ -20,8 +20,12 @@ class RandomStream {
   std::uint32_t state_ = 183608127u;
 };
 
-// The stream every random draw of a run comes from.
-RandomStream& run_random_stream();
+namespace detail {
+// The stream every random draw of a run comes from (the run's one piece of shared mutable state).
+inline RandomStream run_stream;
+}  // namespace detail
+
+inline RandomStream& run_random_stream() { return detail::run_stream; }
 
 inline float RANF() { return run_random_stream().next(); }
 inline void RANSET(std::uint32_t seed) { run_random_stream().set(seed); }

@@ -22,11 +22,10 @@ std::array<float, 4> step_weights(const RUN_PARAMETERS& parameters, int step) {
 
 namespace {
 
-void hybrid_selection(RUN& run, int n_candidates, int free_step_offset) {
+void hybrid_selection(RUN& run, int n_candidates, int free_step_offset, Array<int>& chosen) {
   RUN_COLLECTIONS& c = run.collections;
-  ELITISM(c.GROUP, c.offspring, c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, run.parameters.group_size,
-          run.n_residues, run.n_tables, free_step_offset, c.next_group, c.pareto_order, c.crowding_distance,
-          n_candidates);
+  ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, run.parameters.group_size, free_step_offset,
+                 n_candidates, chosen, c.pareto_order, c.crowding_distance);
 }
 
 void step_report(std::ostream& out, const RUN& run, const char* text, int step) {

@@ -1,12 +1,160 @@
 #include "evolution/monte_carlo.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/ranf.hpp"
+#include "model/evaluation.hpp"
 #include "variation/delete_z_i.hpp"
 #include "variation/mutation.hpp"
 
 namespace orvelle {
+
+namespace {
+
+// Whether `member` equals `individual` with one cell changed.
+bool equals_changed(const ASSIGNMENT& member, const ASSIGNMENT& individual, const CELL_CHANGE& change, int n_residues,
+                    int n_tables) {
+  if (member.peaks(change.residue, change.table) != change.new_peak) return false;
+  for (int t = 1; t <= n_tables; ++t) {
+    const int* a = member.peaks.column(t);
+    const int* b = individual.peaks.column(t);
+    for (int r = 1; r <= n_residues; ++r) {
+      if (a[r - 1] != b[r - 1] && !(t == change.table && r == change.residue)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether `individual` with one cell changed to no peak would place no peak at all.
+bool places_no_peak_but(const ASSIGNMENT& individual, const CELL_CHANGE& change, int n_residues, int n_tables) {
+  if (change.new_peak != 0) return false;
+  for (int t = 1; t <= n_tables; ++t) {
+    for (int r = 1; r <= n_residues; ++r) {
+      if (individual.peaks(r, t) != 0 && !(t == change.table && r == change.residue)) return false;
+    }
+  }
+  return true;
+}
+
+// The uses of every peak of every table in every member of the group, made at the start of the
+// stage and kept up to date by its moves, so that a capacity test needs no count.
+class GroupUses {
+ public:
+  GroupUses(const RUN& run) : offset_(run.n_tables + 1) {
+    for (int t = 1; t <= run.n_tables; ++t) offset_[static_cast<std::size_t>(t)] = width_, width_ += peaks_of(run, t) + 1;
+    const int group_size = run.parameters.group_size;
+    counts_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(std::max(group_size, 0)), 0);
+    for (int g = 1; g <= group_size; ++g) {
+      const Matrix<int>& peaks = run.collections.GROUP(g).peaks;
+      for (int t = 1; t <= run.n_tables; ++t) {
+        const int n_peaks = peaks_of(run, t);
+        const int* column = peaks.column(t);
+        for (int r = 0; r < run.n_residues; ++r) {
+          if (column[r] >= 1 && column[r] <= n_peaks) ++at(g, t, column[r]);
+        }
+      }
+    }
+  }
+  int of(int member, int table, int peak) const { return counts_[index(member, table, peak)]; }
+  void change(int member, int table, int old_peak, int new_peak) {
+    if (old_peak >= 1) --at(member, table, old_peak);
+    if (new_peak >= 1) ++at(member, table, new_peak);
+  }
+
+ private:
+  static int peaks_of(const RUN& run, int table) { return std::max(run.tables(table).n_peaks, 0); }
+  std::size_t index(int member, int table, int peak) const {
+    return static_cast<std::size_t>(member - 1) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(offset_[static_cast<std::size_t>(table)] + peak);
+  }
+  int& at(int member, int table, int peak) { return counts_[index(member, table, peak)]; }
+
+  std::vector<int> offset_;
+  int width_ = 0;
+  std::vector<int> counts_;
+};
+
+// How many members of the group have each hash: an open-addressing table, rebuilt from the group
+// when the keys of replaced members fill it up.
+class HashCounter {
+ public:
+  explicit HashCounter(const Array<ASSIGNMENT>& group, int group_size) : group_(group), group_size_(group_size) {
+    rebuild();
+  }
+  bool contains(std::uint64_t hash) const {
+    const Slot* slot = find(hash);
+    return slot != nullptr && slot->count > 0;
+  }
+  // A member's hash has changed from `old_hash` to `new_hash` (the group already holds the new one).
+  void replace(std::uint64_t old_hash, std::uint64_t new_hash) {
+    if (Slot* slot = find(old_hash)) --slot->count;
+    if (used_ * 2 >= slots_.size()) {
+      rebuild();
+      return;
+    }
+    add(new_hash);
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t key = 0;
+    int count = -1;  // -1: never used
+  };
+  std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>(hash ^ (hash >> 29)) & (slots_.size() - 1); }
+  const Slot* find(std::uint64_t hash) const {
+    for (std::size_t i = home(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].count < 0) return nullptr;
+      if (slots_[i].key == hash) return &slots_[i];
+    }
+  }
+  Slot* find(std::uint64_t hash) { return const_cast<Slot*>(static_cast<const HashCounter*>(this)->find(hash)); }
+  void add(std::uint64_t hash) {
+    for (std::size_t i = home(hash);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.count < 0) {
+        slot = {hash, 1};
+        ++used_;
+        return;
+      }
+      if (slot.key == hash) {
+        ++slot.count;
+        return;
+      }
+    }
+  }
+  void rebuild() {
+    std::size_t size = 16;
+    while (size < 8 * static_cast<std::size_t>(std::max(group_size_, 1))) size *= 2;
+    slots_.assign(size, Slot{});
+    used_ = 0;
+    for (int g = 1; g <= group_size_; ++g) add(group_(g).hash);
+  }
+
+  const Array<ASSIGNMENT>& group_;
+  int group_size_;
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+// The duplicate test of a move: the mutant (GROUP(i) with one cell changed) is refused when it
+// places no peak or equals a member of the group. The mutant is never built: its hash tells
+// whether any member is worth comparing.
+bool mutant_rejected(const RUN_COLLECTIONS& c, const HashCounter& hashes, int i, const CELL_CHANGE& change,
+                     std::uint64_t mutant_hash, int group_size, int n_residues, int n_tables) {
+  // Only an empty matrix is sure to hash to 0.
+  if (mutant_hash == 0 && places_no_peak_but(c.GROUP(i), change, n_residues, n_tables)) return true;
+  if (!hashes.contains(mutant_hash)) return false;
+  for (int j = 1; j <= group_size; ++j) {
+    if (c.GROUP(j).hash == mutant_hash && equals_changed(c.GROUP(j), c.GROUP(i), change, n_residues, n_tables)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 float move_delta(const std::array<float, 4>& w, const ASSIGNMENT& current, const ASSIGNMENT& trial) {
   float delta = w[0] * static_cast<float>(trial.Ng - current.Ng);
@@ -18,21 +166,45 @@ float move_delta(const std::array<float, 4>& w, const ASSIGNMENT& current, const
 
 bool metropolis_accepts(float delta, float u) { return std::exp(delta) >= u; }
 
+// Each move is MUTATION of GROUP(i), judged by the change of its counts and, when accepted and
+// not a duplicate, made in place.
 void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
+  if (p.n_mc_attempts < 1 || p.group_size < 1) return;
+  GroupUses uses(run);
+  HashCounter hashes(c.GROUP, p.group_size);
   for (int attempt = 1; attempt <= p.n_mc_attempts; ++attempt) {
     for (int i = 1; i <= p.group_size; ++i) {
-      int failed = 0;
-      MUTATION(c.GROUP(i), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-               p.null_probability, c.trial, failed);
-      if (failed) continue;
-      const float delta = move_delta(w, c.GROUP(i), c.trial);
+      ASSIGNMENT& current = c.GROUP(i);
+      CELL_CHANGE change;
+      const auto uses_of = [&uses, i](int table, int peak) { return uses.of(i, table, peak); };
+      if (!DRAW_MUTATION_WITH_USES(current.peaks, run.tables, run.n_residues, run.n_tables, p.null_probability,
+                                   uses_of, change)) {
+        continue;
+      }
+      ASSIGNMENT counts;  // the mutant's counts (its matrix is never built)
+      counts.Ng = current.Ng;
+      counts.Nb = current.Nb;
+      counts.Ne = current.Ne;
+      counts.Nu = current.Nu;
+      ADD_CELL_CHANGE(current.peaks, run.tables, run.connections, run.n_tables, run.n_residues, change.table,
+                      change.residue, change.old_peak, change.new_peak, counts.Ng, counts.Nb, counts.Ne, counts.Nu);
+      const float delta = move_delta(w, current, counts);
       const float u = RANF();
       if (!metropolis_accepts(delta, u)) continue;
-      int rejected = 0;
-      DELETE_Z_I(c.trial.peaks, c.GROUP, c.offspring, 0, run.n_residues, run.n_tables, p.group_size, rejected);
-      if (!rejected) copy_assignment(c.trial, c.GROUP(i));
+      const std::uint64_t mutant_hash = current.hash ^ cell_key(change.residue, change.table, change.old_peak) ^
+                                        cell_key(change.residue, change.table, change.new_peak);
+      if (mutant_rejected(c, hashes, i, change, mutant_hash, p.group_size, run.n_residues, run.n_tables)) continue;
+      current.peaks(change.residue, change.table) = change.new_peak;
+      current.Ng = counts.Ng;
+      current.Nb = counts.Nb;
+      current.Ne = counts.Ne;
+      current.Nu = counts.Nu;
+      const std::uint64_t old_hash = current.hash;
+      current.hash = mutant_hash;
+      hashes.replace(old_hash, mutant_hash);
+      uses.change(i, change.table, change.old_peak, change.new_peak);
     }
   }
 }

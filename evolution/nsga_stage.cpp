@@ -1,6 +1,7 @@
 #include "evolution/nsga_stage.hpp"
 
 #include <ostream>
+#include <utility>
 
 #include "common/console_line.hpp"
 #include "common/ranf.hpp"
@@ -39,24 +40,28 @@ int pick_other(int first, int n) {
   return second;
 }
 
-// Offers a new individual to the offspring: appended unless DELETE_Z_I refuses it.
-void offer(RUN& run, const ASSIGNMENT& candidate) {
+// Offers a new individual to the offspring: unless DELETE_Z_I refuses it, it is moved into the
+// next place of the offspring (the record it came from is refilled by the next operator call).
+void offer(RUN& run, ASSIGNMENT& candidate) {
   RUN_COLLECTIONS& c = run.collections;
   const int group_size = run.parameters.group_size;
   int rejected = 0;
-  DELETE_Z_I(candidate.peaks, c.GROUP, c.offspring, c.n_offspring, run.n_residues, run.n_tables, group_size, rejected);
+  DELETE_Z_I(candidate, c.GROUP, c.offspring, c.n_offspring, run.n_residues, run.n_tables, group_size, rejected);
   if (rejected) return;
   ++c.n_offspring;
-  copy_assignment(candidate, c.offspring(c.n_offspring));
-  c.pool_Ng(group_size + c.n_offspring) = candidate.Ng;
-  c.pool_Nb(group_size + c.n_offspring) = candidate.Nb;
-  c.pool_Ne(group_size + c.n_offspring) = candidate.Ne;
-  c.pool_Nu(group_size + c.n_offspring) = candidate.Nu;
+  std::swap(candidate, c.offspring(c.n_offspring));
+  const ASSIGNMENT& stored = c.offspring(c.n_offspring);
+  c.pool_Ng(group_size + c.n_offspring) = stored.Ng;
+  c.pool_Nb(group_size + c.n_offspring) = stored.Nb;
+  c.pool_Ne(group_size + c.n_offspring) = stored.Ne;
+  c.pool_Nu(group_size + c.n_offspring) = stored.Nu;
 }
 
-bool places_any_peak(const Matrix<int>& peaks, int n_tables) {
+// A matrix whose hash is not 0 places some peak; only a zero hash needs a look at the entries.
+bool places_any_peak(const ASSIGNMENT& individual, int n_tables) {
   if (n_tables < 1) return false;
-  for (const int v : peaks.values()) {
+  if (individual.hash != 0) return true;
+  for (const int v : individual.peaks.values()) {
     if (v != 0) return true;
   }
   return false;
@@ -72,14 +77,12 @@ void crossover_pass(RUN& run) {
   const int p2 = pick_other(p1, p.pool_size);
   const ASSIGNMENT& A = c.GROUP(c.mating_pool(p1));
   const ASSIGNMENT& B = c.GROUP(c.mating_pool(p2));
-  if (run.n_tables < 1 || same_peaks(A, B)) return;
-  copy_assignment(A, c.parent_pair[0]);
-  copy_assignment(B, c.parent_pair[1]);
+  if (run.n_tables < 1 || (A.hash == B.hash && same_peaks(A, B))) return;
   int failed = 0;
-  CROSSOVER(c.parent_pair, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
+  CROSSOVER(A, B, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
             c.child_pair, failed);
   if (failed) return;
-  for (const ASSIGNMENT& child : c.child_pair) {
+  for (ASSIGNMENT& child : c.child_pair) {
     if (c.n_offspring == p.group_size) return;
     offer(run, child);
   }
@@ -101,7 +104,7 @@ void additional_mutation_pass(RUN& run) {
   RUN_COLLECTIONS& c = run.collections;
   if (!probability_test(p.add_mutation_rate)) return;
   const ASSIGNMENT& parent = c.GROUP(c.mating_pool(random_index(p.pool_size)));
-  if (!places_any_peak(parent.peaks, run.n_tables)) return;
+  if (!places_any_peak(parent, run.n_tables)) return;
   int failed = 0;
   if (RANF() < 0.5f) {
     MUTATION_AD_1(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
@@ -163,12 +166,18 @@ void COLLECT_OFFSPRING(RUN& run, std::ostream& out) {
 void NSGA_STAGE(RUN& run, int step, const Selection& select, std::ostream& out) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
+  Array<int> chosen(p.group_size);
   for (int attempt = 1; attempt <= p.n_nsga_attempts; ++attempt) {
     set_pool_counts(c, p.group_size);
     FILL_MATING_POOL(run);
     COLLECT_OFFSPRING(run, out);
-    select(run, p.group_size + c.n_offspring, step - p.n_free_steps);
-    for (int i = 1; i <= p.group_size; ++i) copy_assignment(c.next_group(i), c.GROUP(i));
+    select(run, p.group_size + c.n_offspring, step - p.n_free_steps, chosen);
+    // The chosen candidates become the group; nothing else reads the records they leave.
+    for (int i = 1; i <= p.group_size; ++i) {
+      const int k = chosen(i);
+      std::swap(c.next_group(i), k <= p.group_size ? c.GROUP(k) : c.offspring(k - p.group_size));
+    }
+    std::swap(c.GROUP, c.next_group);
   }
 }
 

@@ -14,9 +14,10 @@ namespace orvelle {
 // and selects from what it has.
 inline constexpr long long IDLE_PASS_LIMIT = 1000000;
 
-// Chooses next_group, pareto_order and crowding_distance from the group and the first
-// n_candidates - group_size offspring, for the given free_step_offset.
-using Selection = std::function<void(RUN& run, int n_candidates, int free_step_offset)>;
+// The program's elitist choice among the group and the first n_candidates - group_size
+// offspring, for the given free_step_offset: chosen(i) is the candidate kept at position i (group
+// members first, offspring after), with pareto_order and crowding_distance written for it.
+using Selection = std::function<void(RUN& run, int n_candidates, int free_step_offset, Array<int>& chosen)>;
 
 // Fills the mating pool: the whole group in order when pool_size = group_size, else tournament
 // winners, each at most once.

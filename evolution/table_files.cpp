@@ -69,17 +69,70 @@ std::string residue_annotation(const Matrix<int>& peaks, const Array<SPECTRUM_TA
   return without_repeats(collected);
 }
 
+LABEL_NOTES collect_label_notes(const Array<SPECTRUM_TABLE>& tables) {
+  LABEL_NOTES notes(tables.size());
+  for (int t = 1; t <= tables.size(); ++t) {
+    const SPECTRUM_TABLE& table = tables(t);
+    notes(t).resize(std::max(table.n_peaks, 0));
+    for (int p = 1; p <= table.n_peaks; ++p) {
+      const std::string& label = table.peak_label(p);
+      const int last = last_non_blank(label);
+      std::vector<LABEL_NOTE>& list = notes(t)(p);
+      bool inside = false;
+      char letter = 0;        // the last character outside parentheses since the last ')'
+      bool has_letter = false;
+      bool open_note = false;
+      for (int i = 0; i < last; ++i) {
+        const char c = label[static_cast<std::size_t>(i)];
+        if (c == '(') {
+          if (!inside && has_letter) {
+            list.push_back({letter, {}});
+            open_note = true;
+          }
+          inside = true;
+        } else if (c == ')') {
+          inside = false;
+          has_letter = false;
+          open_note = false;
+        } else if (!inside) {
+          letter = c;
+          has_letter = true;
+        } else if (open_note) {
+          list.back().text += c;
+        }
+      }
+    }
+  }
+  return notes;
+}
+
+std::string residue_annotation(const LABEL_NOTES& notes, const Matrix<int>& peaks, int n_tables, int residue,
+                               char code) {
+  std::string collected;
+  for (int t = 1; t <= n_tables; ++t) {
+    const int p = peaks(residue, t);
+    if (p == 0) continue;
+    for (const LABEL_NOTE& note : notes(t)(p)) {
+      if (note.letter != code) continue;
+      collected.append(note.text, 0, static_cast<std::size_t>(ANNOTATION_LENGTH) - std::min(collected.size(), static_cast<std::size_t>(ANNOTATION_LENGTH)));
+    }
+  }
+  return without_repeats(collected);
+}
+
 std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
-                            const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables) {
+                            const Array<SPECTRUM_TABLE>& tables, const LABEL_NOTES& notes, int n_residues,
+                            int n_tables) {
   const int c1 = n_tables >= 1 ? std::max(tables(1).n_columns, 0) : 0;
   FormatNode line_format;
   parse_format(table_line_format(n_tables, c1), line_format);
   std::string text = header_line(individual, pareto_order) + '\n';
   std::vector<FormatValue> items;
   for (int r = 1; r <= n_residues; ++r) {
+    const char code = sequence[static_cast<std::size_t>(r - 1)];
     items.clear();
     items.emplace_back(static_cast<long long>(r));
-    items.emplace_back(std::string(1, sequence[static_cast<std::size_t>(r - 1)]));
+    items.emplace_back(std::string(1, code));
     for (int t = 1; t <= n_tables; ++t) {
       const SPECTRUM_TABLE& table = tables(t);
       const int p = individual.peaks(r, t);
@@ -90,19 +143,29 @@ std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, cons
         items.emplace_back(shown);
       }
     }
-    items.emplace_back(residue_annotation(individual.peaks, tables, n_tables, r, sequence[static_cast<std::size_t>(r - 1)]));
+    items.emplace_back(residue_annotation(notes, individual.peaks, n_tables, r, code));
     text += format_line(line_format, items);
     text += '\n';
   }
   return text;
 }
 
+std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
+                            const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables) {
+  return table_file_text(individual, pareto_order, sequence, tables, collect_label_notes(tables), n_residues,
+                         n_tables);
+}
+
 bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<ASSIGNMENT>& GROUP,
                        const Array<int>& pareto_order, int group_size, const std::string& sequence,
                        const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, std::string& error) {
+  const LABEL_NOTES notes = collect_label_notes(tables);
   for (int k = 1; k <= group_size; ++k) {
-    const std::string text = table_file_text(GROUP(k), pareto_order(k), sequence, tables, n_residues, n_tables);
-    if (!write_file_whole(table_file_name(output_tables_file_name, k), text, error)) return false;
+    const std::string text =
+        table_file_text(GROUP(k), pareto_order(k), sequence, tables, notes, n_residues, n_tables);
+    // The table files are summaries for reading; only the result data file, which a later run
+    // starts from, waits for the disk.
+    if (!write_file_whole(table_file_name(output_tables_file_name, k), text, error, false)) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // table, its shifts and the notes its labels give for the residue's type.
 
 #include <string>
+#include <vector>
 
 #include "common/array.hpp"
 #include "input/spectrum_table.hpp"
@@ -21,8 +22,26 @@ std::string table_file_name(const std::string& output_tables_file_name, int k);
 std::string residue_annotation(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_tables,
                                int residue, char code);
 
+// The notes of one label: for each parenthesised part that opens right after a character outside
+// parentheses, that character and the part's characters (up to its first ")").
+struct LABEL_NOTE {
+  char letter = 0;
+  std::string text;
+};
+using LABEL_NOTES = Array<Array<std::vector<LABEL_NOTE>>>;  // (table)(peak)
+
+// The notes of every peak label, worked out once for all table files.
+LABEL_NOTES collect_label_notes(const Array<SPECTRUM_TABLE>& tables);
+
+// residue_annotation from the notes collected once: the same text, without scanning the labels.
+std::string residue_annotation(const LABEL_NOTES& notes, const Matrix<int>& peaks, int n_tables, int residue,
+                               char code);
+
 std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
                             const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables);
+std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
+                            const Array<SPECTRUM_TABLE>& tables, const LABEL_NOTES& notes, int n_residues,
+                            int n_tables);
 
 // Writes every table file; false (with `error` naming the file) when one cannot be written.
 bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<ASSIGNMENT>& GROUP,

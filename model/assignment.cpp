@@ -2,6 +2,15 @@
 
 namespace orvelle {
 
+std::uint64_t PEAKS_HASH(const Matrix<int>& peaks) {
+  std::uint64_t hash = 0;
+  for (int t = 1; t <= peaks.columns(); ++t) {
+    const int* column = peaks.column(t);
+    for (int r = 1; r <= peaks.rows(); ++r) hash ^= cell_key(r, t, column[r - 1]);
+  }
+  return hash;
+}
+
 void CREATE_RUN_COLLECTIONS(int group_size, int pool_size, int n_residues, int n_tables, RUN_COLLECTIONS& run) {
   ASSIGNMENT empty;
   empty.peaks = Matrix<int>(n_residues, n_tables);

@@ -2,6 +2,7 @@
 // ASSIGNMENT, one individual, and the collections a run keeps from start-up to its end.
 
 #include <array>
+#include <cstdint>
 
 #include "common/array.hpp"
 #include "common/matrix.hpp"
@@ -14,7 +15,25 @@ struct ASSIGNMENT {
   int Nb = 0;         // bad connections
   int Ne = 0;         // edges
   int Nu = 0;         // used peaks
+  // A hash of `peaks`, kept up to date with the counts (set where they are set, changed by every
+  // cell change), so that the duplicate test compares whole matrices only when hashes agree.
+  std::uint64_t hash = 0;
 };
+
+// What a placed peak adds to the hash of a matrix; an empty cell adds nothing.
+inline std::uint64_t cell_key(int residue, int table, int peak) {
+  if (peak == 0) return 0;
+  std::uint64_t x = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(table)) << 48) ^
+                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(residue)) << 32) ^
+                    static_cast<std::uint32_t>(peak);
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return (x ^ (x >> 31)) | 1u;
+}
+
+// The hash of a whole matrix: the exclusive or of its cells' keys (0 for an empty matrix).
+std::uint64_t PEAKS_HASH(const Matrix<int>& peaks);
 
 // Copies of an individual are whole copies: the matrix element by element and the four counts.
 inline void copy_assignment(const ASSIGNMENT& source, ASSIGNMENT& target) { target = source; }
@@ -23,6 +42,7 @@ inline void copy_assignment(const ASSIGNMENT& source, ASSIGNMENT& target) { targ
 // until the record is filled).
 inline void empty_assignment(ASSIGNMENT& record) {
   record.Ng = record.Nb = record.Ne = record.Nu = 0;
+  record.hash = 0;
 }
 
 inline bool same_peaks(const ASSIGNMENT& a, const ASSIGNMENT& b) { return a.peaks == b.peaks; }

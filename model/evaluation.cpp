@@ -1,6 +1,5 @@
 #include "model/evaluation.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -10,44 +9,30 @@ namespace {
 
 bool inside(int residue, int n_residues) { return residue >= 1 && residue <= n_residues; }
 
-// Which slots of a table have at least one good row, one bad row and one edge, as bit sets.
-class SlotFlags {
- public:
-  explicit SlotFlags(int n_slots) : n_words_((n_slots + 63) / 64) {
-    if (n_words_ > INLINE_WORDS) heap_.assign(static_cast<std::size_t>(3 * n_words_), 0);
-  }
-  void set_good(int slot) { set(0, slot); }
-  void set_bad(int slot) { set(1, slot); }
-  void set_edge(int slot) { set(2, slot); }
-  int good() const { return count(0); }
-  int bad() const { return count(1); }
-  int edge() const { return count(2); }
-
- private:
-  static constexpr int INLINE_WORDS = 4;
-  std::uint64_t* words(int kind) {
-    return (heap_.empty() ? inline_words_ : heap_.data()) + static_cast<std::size_t>(kind * n_words_);
-  }
-  const std::uint64_t* words(int kind) const {
-    return (heap_.empty() ? inline_words_ : heap_.data()) + static_cast<std::size_t>(kind * n_words_);
-  }
-  void set(int kind, int slot) { words(kind)[slot / 64] |= std::uint64_t{1} << (slot % 64); }
-  int count(int kind) const {
-    int total = 0;
-    for (int w = 0; w < n_words_; ++w) total += std::popcount(words(kind)[w]);
-    return total;
-  }
-
-  int n_words_;
-  std::uint64_t inline_words_[3 * INLINE_WORDS] = {};
-  std::vector<std::uint64_t> heap_;
+// Which slots of a table have at least one good row, one bad row and one edge, as bit sets of
+// as many 64-bit words as the table has slots.
+template <int WORDS>
+struct SlotFlags {
+  std::uint64_t good[WORDS] = {}, bad[WORDS] = {}, edge[WORDS] = {};
+  static void set(std::uint64_t* bits, int slot) { bits[slot / 64] |= std::uint64_t{1} << (slot % 64); }
+  void set_good(int slot) { set(good, slot); }
+  void set_bad(int slot) { set(bad, slot); }
+  void set_edge(int slot) { set(edge, slot); }
 };
+
+int bits_set(const std::uint64_t* words, int n_words) {
+  int total = 0;
+  for (int w = 0; w < n_words; ++w) {
+    for (std::uint64_t x = words[w]; x != 0; x &= x - 1) ++total;
+  }
+  return total;
+}
 
 // Scores the values of one cell against its partners in W, all in one pass over the rows that
 // concern the cell's table: flags[v] receives the slots of values[v].
-template <int N>
+template <int N, typename Flags>
 void score_values(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const TABLE_PARTNERS& partners,
-                  int n_residues, int table, int residue, const int (&values)[N], SlotFlags* flags) {
+                  int n_residues, int table, int residue, const int (&values)[N], Flags* flags) {
   const SPECTRUM_TABLE& own = tables(table);
   for (const PARTNER_ROW& row : partners.rows) {
     const int j = residue + row.partner_step;
@@ -95,6 +80,50 @@ void score_values(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, con
   }
 }
 
+struct SlotCounts {
+  int good = 0, bad = 0, edge = 0;
+};
+
+// The slot counts of each value, with bit sets sized for the table's slots.
+template <int N, int WORDS>
+void count_values(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const TABLE_PARTNERS& partners,
+                  int n_residues, int table, int residue, const int (&values)[N], SlotCounts (&counts)[N]) {
+  SlotFlags<WORDS> flags[N];
+  score_values(W, tables, partners, n_residues, table, residue, values, flags);
+  for (int v = 0; v < N; ++v) {
+    counts[v] = {bits_set(flags[v].good, WORDS), bits_set(flags[v].bad, WORDS), bits_set(flags[v].edge, WORDS)};
+  }
+}
+
+// Bit sets live on the stack for up to 256 slots (85 tables); beyond that on the heap.
+struct HeapFlags {
+  explicit HeapFlags(int n_slots) : good(words(n_slots)), bad(words(n_slots)), edge(words(n_slots)) {}
+  static std::size_t words(int n_slots) { return static_cast<std::size_t>((n_slots + 63) / 64); }
+  void set_good(int slot) { SlotFlags<1>::set(good.data(), slot); }
+  void set_bad(int slot) { SlotFlags<1>::set(bad.data(), slot); }
+  void set_edge(int slot) { SlotFlags<1>::set(edge.data(), slot); }
+  std::vector<std::uint64_t> good, bad, edge;
+};
+
+template <int N>
+void count_slots(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const TABLE_PARTNERS& partners,
+                 int n_residues, int table, int residue, const int (&values)[N], SlotCounts (&counts)[N]) {
+  if (partners.n_slots <= 64) {
+    count_values<N, 1>(W, tables, partners, n_residues, table, residue, values, counts);
+  } else if (partners.n_slots <= 256) {
+    count_values<N, 4>(W, tables, partners, n_residues, table, residue, values, counts);
+  } else {
+    std::vector<HeapFlags> flags(N, HeapFlags(partners.n_slots));
+    score_values(W, tables, partners, n_residues, table, residue, values, flags.data());
+    for (int v = 0; v < N; ++v) {
+      const int n_words = static_cast<int>(flags[static_cast<std::size_t>(v)].good.size());
+      counts[v] = {bits_set(flags[static_cast<std::size_t>(v)].good.data(), n_words),
+                   bits_set(flags[static_cast<std::size_t>(v)].bad.data(), n_words),
+                   bits_set(flags[static_cast<std::size_t>(v)].edge.data(), n_words)};
+    }
+  }
+}
+
 // The rows of the table as indexed at start-up, or worked out now for a connection table that
 // was built without its index.
 template <typename Use>
@@ -114,12 +143,12 @@ void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables
                        int /*n_tables*/, int n_residues, int n_connections, int table, int residue, int peak,
                        int& good_count, int& bad_count, int& edge_count) {
   with_partners(connections, n_connections, table, [&](const TABLE_PARTNERS& partners) {
-    SlotFlags flags[1] = {SlotFlags(partners.n_slots)};
     const int values[1] = {peak};
-    score_values(W, tables, partners, n_residues, table, residue, values, flags);
-    good_count = flags[0].good();
-    bad_count = flags[0].bad();
-    edge_count = flags[0].edge();
+    SlotCounts counts[1];
+    count_slots(W, tables, partners, n_residues, table, residue, values, counts);
+    good_count = counts[0].good;
+    bad_count = counts[0].bad;
+    edge_count = counts[0].edge;
   });
 }
 
@@ -127,12 +156,12 @@ void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, 
                      int /*n_tables*/, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
                      int& Nb, int& Ne, int& Nu) {
   with_partners(connections, connections.n_connections, table, [&](const TABLE_PARTNERS& partners) {
-    SlotFlags flags[2] = {SlotFlags(partners.n_slots), SlotFlags(partners.n_slots)};
     const int values[2] = {new_peak, old_peak};
-    score_values(W, tables, partners, n_residues, table, residue, values, flags);
-    Ng += flags[0].good() - flags[1].good();
-    Nb += flags[0].bad() - flags[1].bad();
-    Ne += flags[0].edge() - flags[1].edge();
+    SlotCounts counts[2];
+    count_slots(W, tables, partners, n_residues, table, residue, values, counts);
+    Ng += counts[0].good - counts[1].good;
+    Nb += counts[0].bad - counts[1].bad;
+    Ne += counts[0].edge - counts[1].edge;
   });
   Nu += (new_peak != 0 ? 1 : 0) - (old_peak != 0 ? 1 : 0);
 }
@@ -156,6 +185,15 @@ void EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, con
       W(i, t) = p;
     }
   }
+}
+
+void CHANGE_CELL(ASSIGNMENT& individual, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                 int n_tables, int n_residues, int table, int residue, int new_peak) {
+  const int old_peak = individual.peaks(residue, table);
+  ADD_CELL_CHANGE(individual.peaks, tables, connections, n_tables, n_residues, table, residue, old_peak, new_peak,
+                  individual.Ng, individual.Nb, individual.Ne, individual.Nu);
+  individual.hash ^= cell_key(residue, table, old_peak) ^ cell_key(residue, table, new_peak);
+  individual.peaks(residue, table) = new_peak;
 }
 
 }  // namespace orvelle

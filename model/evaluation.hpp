@@ -6,6 +6,7 @@
 #include "common/matrix.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
+#include "model/assignment.hpp"
 
 namespace orvelle {
 
@@ -25,5 +26,9 @@ void EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, con
 void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                      int n_tables, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
                      int& Nb, int& Ne, int& Nu);
+
+// Changes cell (residue, table) of `individual` to new_peak, updating its counts and its hash.
+void CHANGE_CELL(ASSIGNMENT& individual, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                 int n_tables, int n_residues, int table, int residue, int new_peak);
 
 }  // namespace orvelle

@@ -1,6 +1,8 @@
 #include "model/starting_group.hpp"
 
+#include <algorithm>
 #include <istream>
+#include <vector>
 #include <ostream>
 
 #include "common/clock.hpp"
@@ -40,20 +42,26 @@ bool is_random_start(const std::string& initial_data_file_name) {
 void INITIALIZE_RANDOMLY(const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, int group_size,
                          RUN_COLLECTIONS& run) {
   Matrix<int>& work = run.work_peaks;
+  std::vector<int> uses;  // of each peak in the column being filled (its later residues are still empty)
   for (int g = 1; g <= group_size; ++g) {
     work.fill(0);
     for (int t = 1; t <= n_tables; ++t) {
       const SPECTRUM_TABLE& table = tables(t);
+      uses.assign(static_cast<std::size_t>(std::max(table.n_peaks, 0)) + 1, 0);
+      auto place = [&](int r, int p) {
+        work(r, t) = p;
+        if (p >= 1 && p <= table.n_peaks) ++uses[static_cast<std::size_t>(p)];
+      };
       for (int r = 1; r <= n_residues; ++r) {
         const int nc = table.n_candidates(r);
         if (nc == -1) {
-          work(r, t) = run.GROUP(g).peaks(r, t);
+          place(r, run.GROUP(g).peaks(r, t));
           continue;
         }
         const int k = random_index(nc + 1);
         if (k > nc) continue;
         const int p = table.candidates(k, r);
-        if (count_uses(work, n_residues, t, p) != table.capacity(p)) work(r, t) = p;
+        if (uses[static_cast<std::size_t>(p)] != table.capacity(p)) place(r, p);
       }
     }
     run.GROUP(g).peaks = work;
@@ -97,6 +105,7 @@ void EVALUATE_AND_RANK_GROUP(Program program, const Array<SPECTRUM_TABLE>& table
     run.work_peaks = individual.peaks;
     EVALUATE_IDV(run.work_peaks, tables, connections, n_tables, n_residues, connections.n_connections, individual.Ng,
                  individual.Nb, individual.Ne, individual.Nu);
+    individual.hash = PEAKS_HASH(individual.peaks);
   }
   Matrix<float> objectives(group_size, 4);
   for (int g = 1; g <= group_size; ++g) {

@@ -19,10 +19,10 @@ void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_rat
   }
 }
 
-void PURE_ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
-                  const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
-                  int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
-                  Array<int>& pareto_order, Array<float>& crowding_distance, float lucky_ratio, int n_candidates) {
+void PURE_ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
+                         const Array<int>& pool_Nu, int group_size, int free_step_offset, float lucky_ratio,
+                         int n_candidates, Array<int>& chosen, Array<int>& pareto_order,
+                         Array<float>& crowding_distance) {
   Array<int> score(n_candidates);
   for (int c = 1; c <= n_candidates; ++c) {
     score(c) = 10 * pool_Ng(c) - 20 * pool_Nb(c) - 3 * pool_Ne(c) + pool_Nu(c);
@@ -38,8 +38,18 @@ void PURE_ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offsp
   Array<float> mixed(n_candidates);
   MIXED_OBJECTIVES(score, n_candidates, lucky_ratio, mixed);
   for (int c = 1; c <= n_candidates; ++c) objectives(c, n_objectives) = mixed(c);
-  SELECT_BY_FRONTS(GROUP, offspring, pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset,
-                   next_group, pareto_order, crowding_distance);
+  CHOOSE_BY_FRONTS(pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen,
+                   pareto_order, crowding_distance);
+}
+
+void PURE_ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
+                  const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
+                  int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
+                  Array<int>& pareto_order, Array<float>& crowding_distance, float lucky_ratio, int n_candidates) {
+  Array<int> chosen(group_size);
+  PURE_ELITISM_CHOICE(pool_Ng, pool_Nb, pool_Ne, pool_Nu, group_size, free_step_offset, lucky_ratio, n_candidates,
+                      chosen, pareto_order, crowding_distance);
+  COPY_CHOSEN(GROUP, offspring, chosen, group_size, next_group);
 }
 
 }  // namespace orvelle

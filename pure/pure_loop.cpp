@@ -21,11 +21,10 @@ float LUCKY_RATIO(int step, int n_steps) {
 void RUN_PURE_EVOLUTION(std::ostream& out, RUN& run) {
   for (int step = 1; step <= run.parameters.n_steps; ++step) {
     const float lucky_ratio = LUCKY_RATIO(step, run.parameters.n_steps);
-    const Selection select = [lucky_ratio](RUN& r, int n_candidates, int free_step_offset) {
+    const Selection select = [lucky_ratio](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
       RUN_COLLECTIONS& c = r.collections;
-      PURE_ELITISM(c.GROUP, c.offspring, c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, r.parameters.group_size,
-                   r.n_residues, r.n_tables, free_step_offset, c.next_group, c.pareto_order, c.crowding_distance,
-                   lucky_ratio, n_candidates);
+      PURE_ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, r.parameters.group_size, free_step_offset,
+                          lucky_ratio, n_candidates, chosen, c.pareto_order, c.crowding_distance);
     };
     NSGA_STAGE(run, step, select, out);
     write_separator(out);

@@ -12,12 +12,12 @@ const ASSIGNMENT& elitism_candidate(const Array<ASSIGNMENT>& GROUP, const Array<
   return c <= group_size ? GROUP(c) : offspring(c - group_size);
 }
 
-void SELECT_BY_FRONTS(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Nb,
-                      int group_size, int n_candidates, const Matrix<float>& objectives, int n_objectives,
-                      int free_step_offset, Array<ASSIGNMENT>& next_group, Array<int>& pareto_order,
+void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidates, const Matrix<float>& objectives,
+                      int n_objectives, int free_step_offset, Array<int>& chosen, Array<int>& pareto_order,
                       Array<float>& crowding_distance) {
   const int m = group_size;
   for (int i = 1; i <= m; ++i) {
+    chosen(i) = 0;
     pareto_order(i) = 0;
     crowding_distance(i) = 0.0f;
   }
@@ -29,18 +29,20 @@ void SELECT_BY_FRONTS(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& o
   } else {
     PARETO_RSTR(objectives, pool_Nb, n_objectives, n_candidates, front_size, front_members, n_fronts);
   }
+  Matrix<float> rows;
+  Array<float> d;
   int filled = 0;
   for (int f = 1; f <= n_fronts && filled < m; ++f) {
     const int E = front_size(f);
-    Matrix<float> rows(E, n_objectives);
-    for (int i = 1; i <= E; ++i) {
-      for (int k = 1; k <= n_objectives; ++k) rows(i, k) = objectives(front_members(filled + i), k);
+    rows.resize(E, n_objectives);
+    for (int k = 1; k <= n_objectives; ++k) {
+      for (int i = 1; i <= E; ++i) rows(i, k) = objectives(front_members(filled + i), k);
     }
-    Array<float> d(E);
+    d.resize(E);
     if (E >= 1) CROWD_DIST(rows, n_objectives, E, d);
     if (filled + E <= m) {
       for (int i = 1; i <= E; ++i) {
-        copy_assignment(elitism_candidate(GROUP, offspring, m, front_members(filled + i)), next_group(filled + i));
+        chosen(filled + i) = front_members(filled + i);
         pareto_order(filled + i) = f;
         crowding_distance(filled + i) = d(i);
       }
@@ -59,7 +61,7 @@ void SELECT_BY_FRONTS(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& o
     QSORTC(key, index, E);
     for (int i = 1; i <= m - filled; ++i) {
       const int k = index(i);
-      copy_assignment(elitism_candidate(GROUP, offspring, m, front_members(filled + k)), next_group(filled + i));
+      chosen(filled + i) = front_members(filled + k);
       pareto_order(filled + i) = f;
       crowding_distance(filled + i) = d(k);
     }
@@ -67,10 +69,16 @@ void SELECT_BY_FRONTS(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& o
   }
 }
 
-void ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
-             const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
-             int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
-             Array<int>& pareto_order, Array<float>& crowding_distance, int n_candidates) {
+void COPY_CHOSEN(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& chosen,
+                 int group_size, Array<ASSIGNMENT>& next_group) {
+  for (int i = 1; i <= group_size; ++i) {
+    copy_assignment(elitism_candidate(GROUP, offspring, group_size, chosen(i)), next_group(i));
+  }
+}
+
+void ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
+                    const Array<int>& pool_Nu, int group_size, int free_step_offset, int n_candidates,
+                    Array<int>& chosen, Array<int>& pareto_order, Array<float>& crowding_distance) {
   const bool free_step = free_step_offset < 0;
   const int n_objectives = free_step ? 4 : 3;
   Matrix<float> objectives(n_candidates, n_objectives);
@@ -84,8 +92,18 @@ void ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring,
       objectives(c, 3) = -static_cast<float>(pool_Ne(c));
     }
   }
-  SELECT_BY_FRONTS(GROUP, offspring, pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset,
-                   next_group, pareto_order, crowding_distance);
+  CHOOSE_BY_FRONTS(pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen,
+                   pareto_order, crowding_distance);
+}
+
+void ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
+             const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
+             int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
+             Array<int>& pareto_order, Array<float>& crowding_distance, int n_candidates) {
+  Array<int> chosen(group_size);
+  ELITISM_CHOICE(pool_Ng, pool_Nb, pool_Ne, pool_Nu, group_size, free_step_offset, n_candidates, chosen, pareto_order,
+                 crowding_distance);
+  COPY_CHOSEN(GROUP, offspring, chosen, group_size, next_group);
 }
 
 }  // namespace orvelle

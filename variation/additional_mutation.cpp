@@ -58,11 +58,8 @@ bool find_peak_move(const Matrix<int>& W, const SPECTRUM_TABLE& table, int t, in
 // already holds is skipped.
 void apply_change(ASSIGNMENT& output, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                   int n_residues, int n_tables, int residue, int table, int new_peak) {
-  const int old_peak = output.peaks(residue, table);
-  if (new_peak == old_peak) return;
-  ADD_CELL_CHANGE(output.peaks, tables, connections, n_tables, n_residues, table, residue, old_peak, new_peak,
-                  output.Ng, output.Nb, output.Ne, output.Nu);
-  output.peaks(residue, table) = new_peak;
+  if (new_peak == output.peaks(residue, table)) return;
+  CHANGE_CELL(output, tables, connections, n_tables, n_residues, table, residue, new_peak);
 }
 
 }  // namespace

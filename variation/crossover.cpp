@@ -1,5 +1,6 @@
 #include "variation/crossover.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/ranf.hpp"
@@ -16,21 +17,26 @@ void SHUFFLE_Y(Array<int>& y, int n) {
 
 int count_uses(const Matrix<int>& peaks, int n_residues, int table, int peak) {
   const int* column = peaks.column(table);
-  int count = 0;
-  for (int r = 0; r < n_residues; ++r) count += column[r] == peak ? 1 : 0;
-  return count;
+  return static_cast<int>(std::count(column, column + n_residues, peak));
 }
 
 void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
+               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
+               std::array<ASSIGNMENT, 2>& children, int& failed) {
+  CROSSOVER(parents[0], parents[1], tables, connections, n_residues, n_tables, n_connections, children, failed);
+}
+
+void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Array<SPECTRUM_TABLE>& tables,
                const CONNECTION_TABLE& connections, int n_residues, int n_tables, int /*n_connections*/,
                std::array<ASSIGNMENT, 2>& children, int& failed) {
+  const std::array<const ASSIGNMENT*, 2> parents = {&parent_1, &parent_2};
   empty_assignment(children[0]);
   empty_assignment(children[1]);
   failed = 1;
   const int t = random_index(n_tables);
   if (t > n_tables) return;
-  const Matrix<int>& T1 = parents[0].peaks;
-  const Matrix<int>& T2 = parents[1].peaks;
+  const Matrix<int>& T1 = parent_1.peaks;
+  const Matrix<int>& T2 = parent_2.peaks;
   Array<int> L(n_residues);
   int m = 0;
   for (int r = 1; r <= n_residues; ++r) {
@@ -45,19 +51,16 @@ void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TA
     std::array<int, 2> proposed = {T2(r, t), T1(r, t)};
     for (int k = 0; k < 2; ++k) {
       const int peak = proposed[static_cast<std::size_t>(k)];
-      if (peak != 0 && count_uses(parents[static_cast<std::size_t>(k)].peaks, n_residues, t, peak) ==
+      if (peak != 0 && count_uses(parents[static_cast<std::size_t>(k)]->peaks, n_residues, t, peak) ==
                            table.capacity(peak)) {
-        proposed[static_cast<std::size_t>(k)] = parents[static_cast<std::size_t>(k)].peaks(r, t);
+        proposed[static_cast<std::size_t>(k)] = parents[static_cast<std::size_t>(k)]->peaks(r, t);
       }
     }
     if (proposed[0] == T1(r, t) || proposed[1] == T2(r, t)) continue;
     for (std::size_t k = 0; k < 2; ++k) {
       ASSIGNMENT& child = children[k];
-      copy_assignment(parents[k], child);
-      const int old_peak = child.peaks(r, t);
-      ADD_CELL_CHANGE(child.peaks, tables, connections, n_tables, n_residues, t, r, old_peak, proposed[k], child.Ng,
-                      child.Nb, child.Ne, child.Nu);
-      child.peaks(r, t) = proposed[k];
+      copy_assignment(*parents[k], child);
+      CHANGE_CELL(child, tables, connections, n_tables, n_residues, t, r, proposed[k]);
     }
     failed = 0;
     return;

@@ -20,6 +20,11 @@ void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TA
                const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
                std::array<ASSIGNMENT, 2>& children, int& failed);
 
+// The same with the parents given where they stand, without copying them first.
+void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Array<SPECTRUM_TABLE>& tables,
+               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
+               std::array<ASSIGNMENT, 2>& children, int& failed);
+
 // How many residues hold `peak` in column `table` of `peaks`.
 int count_uses(const Matrix<int>& peaks, int n_residues, int table, int peak);
 

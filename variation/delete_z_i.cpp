@@ -1,6 +1,7 @@
 #include "variation/delete_z_i.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 namespace orvelle {
 
@@ -11,31 +12,35 @@ bool all_zero(const Matrix<int>& candidate) {
   return std::all_of(values.begin(), values.end(), [](int v) { return v == 0; });
 }
 
-// Compared table by table, stopping at the first difference.
-bool equal_entries(const Matrix<int>& candidate, const Matrix<int>& other, int n_residues, int n_tables) {
-  for (int t = 1; t <= n_tables; ++t) {
-    if (!std::equal(candidate.column(t), candidate.column(t) + n_residues, other.column(t))) return false;
+bool equal_to_any(const Matrix<int>& candidate, std::uint64_t candidate_hash, const Array<ASSIGNMENT>& members,
+                  int n_members, int n_residues, int n_tables) {
+  for (int i = 1; i <= n_members; ++i) {
+    const ASSIGNMENT& member = members(i);
+    assert(member.hash == PEAKS_HASH(member.peaks));
+    if (member.hash == candidate_hash && equal_entries(candidate, member.peaks, n_residues, n_tables)) return true;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
 
-void DELETE_Z_I(const Matrix<int>& candidate, const Array<ASSIGNMENT>& A, const Array<ASSIGNMENT>& B, int n_B,
-                int n_residues, int n_tables, int n_A, int& rejected) {
-  rejected = 1;
-  if (all_zero(candidate)) return;
-  for (int i = 1; i <= n_A; ++i) {
-    if (equal_entries(candidate, A(i).peaks, n_residues, n_tables)) return;
+bool equal_entries(const Matrix<int>& x, const Matrix<int>& y, int n_residues, int n_tables) {
+  for (int t = 1; t <= n_tables; ++t) {
+    if (!std::equal(x.column(t), x.column(t) + n_residues, y.column(t))) return false;
   }
+  return true;
+}
+
+void DELETE_Z_I(const Matrix<int>& candidate, std::uint64_t candidate_hash, const Array<ASSIGNMENT>& A,
+                const Array<ASSIGNMENT>& B, int n_B, int n_residues, int n_tables, int n_A, int& rejected) {
+  assert(candidate_hash == PEAKS_HASH(candidate));
+  rejected = 1;
+  // An empty matrix hashes to 0 and others rarely do: only a zero hash needs the entry-by-entry test.
+  if (candidate_hash == 0 && all_zero(candidate)) return;
+  if (equal_to_any(candidate, candidate_hash, A, n_A, n_residues, n_tables)) return;
   rejected = 0;
   if (n_B < 2) return;
-  for (int j = 1; j <= n_B; ++j) {
-    if (equal_entries(candidate, B(j).peaks, n_residues, n_tables)) {
-      rejected = 1;
-      return;
-    }
-  }
+  if (equal_to_any(candidate, candidate_hash, B, n_B, n_residues, n_tables)) rejected = 1;
 }
 
 }  // namespace orvelle

@@ -179,7 +179,7 @@ inline Counts evaluated_counts(const RUN& run, const Matrix<int>& peaks) {
   return c;
 }
 
-// GROUP(g) holds the matrix, with the counts of its full evaluation.
+// GROUP(g) holds the matrix, with the counts of its full evaluation and its hash.
 inline void set_member(RUN& run, int g, const Columns& columns) {
   ASSIGNMENT& a = run.collections.GROUP(g);
   a.peaks = peaks_of(columns);
@@ -188,6 +188,7 @@ inline void set_member(RUN& run, int g, const Columns& columns) {
   a.Nb = c.Nb;
   a.Ne = c.Ne;
   a.Nu = c.Nu;
+  a.hash = PEAKS_HASH(a.peaks);
 }
 
 // Number of entries in which two matrices of one shape differ.

@@ -160,11 +160,16 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
   p.n_nsga_attempts = 1;
   for (int g = 1; g <= 3; ++g) set_member(run, g, {{1, 0}});
   int candidates_offered = 0;
-  const Selection select = [&candidates_offered](RUN& r, int n_candidates, int free_step_offset) {
+  std::vector<Matrix<int>> choice;
+  std::vector<Matrix<int>> offered_offspring;
+  const Selection select = [&](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
     candidates_offered = n_candidates;
     RUN_COLLECTIONS& c = r.collections;
-    ELITISM(c.GROUP, c.offspring, c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, r.parameters.group_size, r.n_residues,
-            r.n_tables, free_step_offset, c.next_group, c.pareto_order, c.crowding_distance, n_candidates);
+    const int m = r.parameters.group_size;
+    for (int j = 1; j <= c.n_offspring; ++j) offered_offspring.push_back(c.offspring(j).peaks);
+    ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, m, free_step_offset, n_candidates, chosen,
+                   c.pareto_order, c.crowding_distance);
+    for (int i = 1; i <= m; ++i) choice.push_back(elitism_candidate(c.GROUP, c.offspring, m, chosen(i)).peaks);
   };
   RANSET(5);
   std::ostringstream out;
@@ -176,12 +181,13 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
   EXPECT_NE(lines[0].find(std::to_string(IDLE_PASS_LIMIT)), std::string::npos) << lines[0];
   const RUN_COLLECTIONS& c = run.collections;
   ASSERT_EQ(c.n_offspring, 2);
-  EXPECT_EQ(c.offspring(1).peaks, peaks_of({{0, 1}}));
-  EXPECT_EQ(c.offspring(2).peaks, peaks_of({{0, 1}}));
+  ASSERT_EQ(offered_offspring.size(), 2u);
+  EXPECT_EQ(offered_offspring[0], peaks_of({{0, 1}}));
+  EXPECT_EQ(offered_offspring[1], peaks_of({{0, 1}}));
   EXPECT_EQ(candidates_offered, 3 + 2);
   for (int g = 1; g <= 3; ++g) {
     const ASSIGNMENT& a = c.GROUP(g);
-    EXPECT_EQ(a.peaks, c.next_group(g).peaks) << "member " << g << " is the selection's choice";
+    EXPECT_EQ(a.peaks, choice[static_cast<std::size_t>(g - 1)]) << "member " << g << " is the selection's choice";
     EXPECT_TRUE(a.peaks == peaks_of({{1, 0}}) || a.peaks == peaks_of({{0, 1}})) << "member " << g;
     EXPECT_EQ(counts_of(a), evaluated_counts(run, a.peaks)) << "member " << g;
     EXPECT_GE(c.pareto_order(g), 1);

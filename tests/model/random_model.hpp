@@ -141,11 +141,12 @@ inline CONNECTION_TABLE make_connections(const std::vector<ConnectionRow>& rows)
   return connections;
 }
 
-// An individual with the listed entries and 0 elsewhere; its counts are left 0.
+// An individual with the listed entries and 0 elsewhere; its counts are left 0, its hash is set.
 inline ASSIGNMENT make_individual(int n_residues, int n_tables, const std::vector<Placed>& placed) {
   ASSIGNMENT individual;
   individual.peaks = Matrix<int>(n_residues, n_tables);
   for (const Placed& entry : placed) individual.peaks(entry.residue, entry.table) = entry.peak;
+  individual.hash = PEAKS_HASH(individual.peaks);
   return individual;
 }
 
@@ -285,6 +286,7 @@ inline ASSIGNMENT random_individual(const Model& model, std::mt19937& rng, doubl
   individual.Nb = c.Nb;
   individual.Ne = c.Ne;
   individual.Nu = c.Nu;
+  individual.hash = PEAKS_HASH(individual.peaks);
   return individual;
 }
 

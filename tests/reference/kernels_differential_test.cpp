@@ -3,8 +3,14 @@
 
 #include <random>
 
+#include <cstdio>
+#include <cstring>
+
+#include "common/formatted_line.hpp"
+#include "evolution/table_files.hpp"
 #include "model/evaluation.hpp"
 #include "selection/pareto.hpp"
+#include "variation/delete_z_i.hpp"
 #include "tests/model/random_model.hpp"
 #include "tests/reference/reference_kernels.hpp"
 
@@ -151,6 +157,95 @@ TEST(KernelsAgainstReference, RestrictedParetoFrontsAndMemberOrder) {
     PARETO_RSTR(rows, restriction, n_objectives, n, size, members, fronts);
     reference::PARETO_RSTR(rows, restriction, n_objectives, n, ref_size, ref_members, ref_fronts);
     expect_same_fronts(n, size, members, fronts, ref_size, ref_members, ref_fronts, round);
+  }
+}
+
+// Groups of small matrices over few peak numbers, so that equal matrices are common.
+TEST(KernelsAgainstReference, DuplicateDecisions) {
+  std::mt19937 rng(23);
+  auto random_record = [&rng](int n_residues, int n_tables, int n_peaks) {
+    ASSIGNMENT a;
+    a.peaks = Matrix<int>(n_residues, n_tables);
+    for (int& v : a.peaks.values()) v = test::detail::chance(rng, 0.5) ? 0 : test::detail::uniform(rng, 1, n_peaks);
+    a.hash = PEAKS_HASH(a.peaks);
+    return a;
+  };
+  for (int round = 0; round < 5000; ++round) {
+    const int n_residues = test::detail::uniform(rng, 0, 3);
+    const int n_tables = test::detail::uniform(rng, 1, 2);
+    const int n_peaks = test::detail::uniform(rng, 1, 2);
+    const int n_A = test::detail::uniform(rng, 0, 6);
+    const int n_B = test::detail::uniform(rng, 0, 6);
+    Array<ASSIGNMENT> A(n_A), B(n_B);
+    for (ASSIGNMENT& a : A) a = random_record(n_residues, n_tables, n_peaks);
+    for (ASSIGNMENT& b : B) b = random_record(n_residues, n_tables, n_peaks);
+    const ASSIGNMENT candidate = random_record(n_residues, n_tables, n_peaks);
+    int fast = -1, slow = -1;
+    DELETE_Z_I(candidate, A, B, n_B, n_residues, n_tables, n_A, fast);
+    reference::DELETE_Z_I(candidate.peaks, A, B, n_B, n_residues, n_tables, n_A, slow);
+    ASSERT_EQ(fast, slow) << "round " << round;
+  }
+}
+
+// The fixed-point field against printf, which rounds the exact binary value half to even: random
+// bit patterns, values near ties (x.x5 and x.xx5) and the field widths of the table files.
+TEST(KernelsAgainstReference, FixedFieldsAsPrintfWritesThem) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 200000; ++round) {
+    float value;
+    if (round % 3 == 0) {
+      std::uint32_t bits = static_cast<std::uint32_t>(rng());
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value)) continue;
+    } else {
+      const int tenths = test::detail::uniform(rng, -2000000, 2000000);
+      value = static_cast<float>(tenths) / (round % 3 == 1 ? 10.0f : 100.0f) + 0.05f * static_cast<float>(round % 2);
+    }
+    const int decimals = test::detail::uniform(rng, 0, 4);
+    const int width = test::detail::uniform(rng, 1, 12);
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
+    std::string text = expected;
+    if (static_cast<int>(text.size()) > width) {
+      if (text.rfind("0.", 0) == 0) {
+        text.erase(0, 1);
+      } else if (text.rfind("-0.", 0) == 0) {
+        text.erase(1, 1);
+      }
+    }
+    const std::string field = static_cast<int>(text.size()) > width
+                                  ? std::string(static_cast<std::size_t>(width), '*')
+                                  : std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+    ASSERT_EQ(format_fixed(value, width, decimals), field) << "value " << value << " f" << width << "." << decimals;
+  }
+}
+
+// Annotations from the notes collected once against the scan of every label: random labels of
+// letters, parentheses (nested, unopened and unclosed ones) and blanks, several tables, long
+// notes that reach the 100-character cut.
+TEST(KernelsAgainstReference, AnnotationsFromCollectedNotes) {
+  std::mt19937 rng(31);
+  const std::string alphabet = "AGSx(()) b";
+  for (int round = 0; round < 3000; ++round) {
+    const int n_tables = test::detail::uniform(rng, 1, 3);
+    Array<SPECTRUM_TABLE> tables(n_tables);
+    Matrix<int> peaks(1, n_tables);
+    for (int t = 1; t <= n_tables; ++t) {
+      SPECTRUM_TABLE& table = tables(t);
+      table.n_peaks = 2;
+      table.peak_label = Array<std::string>(2);
+      for (std::string& label : table.peak_label) {
+        const int length = test::detail::uniform(rng, 0, round % 10 == 0 ? 100 : 14);
+        for (int i = 0; i < length; ++i) label += alphabet[static_cast<std::size_t>(test::detail::uniform(rng, 0, 9))];
+        label.resize(100, ' ');
+      }
+      peaks(1, t) = test::detail::uniform(rng, 0, 2);
+    }
+    const LABEL_NOTES notes = collect_label_notes(tables);
+    for (const char code : std::string("AGSx")) {
+      ASSERT_EQ(residue_annotation(notes, peaks, n_tables, 1, code), residue_annotation(peaks, tables, n_tables, 1, code))
+          << "round " << round << " code " << code;
+    }
   }
 }
 

@@ -38,7 +38,7 @@ TEST_P(DeleteZI, Decides) {
   B(2) = test::make_individual(2, 2, kD);
   B(3) = test::make_individual(2, 2, kE);
   int rejected = -1;
-  DELETE_Z_I(test::make_individual(2, 2, c.candidate).peaks, A, B, c.n_B, 2, 2, c.n_A, rejected);
+  DELETE_Z_I(test::make_individual(2, 2, c.candidate), A, B, c.n_B, 2, 2, c.n_A, rejected);
   EXPECT_EQ(rejected, c.rejected);
 }
 
@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DeleteZIEmpty, MatrixWithoutEntriesIsRejected) {
   const Array<ASSIGNMENT> none;
   int rejected = -1;
-  DELETE_Z_I(Matrix<int>(0, 3), none, none, 0, 0, 3, 0, rejected);
+  ASSIGNMENT empty;
+  empty.peaks = Matrix<int>(0, 3);
+  DELETE_Z_I(empty, none, none, 0, 0, 3, 0, rejected);
   EXPECT_EQ(rejected, 1);
 }
 
