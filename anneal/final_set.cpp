@@ -13,10 +13,12 @@ bool holds(const FINAL_SET& set, std::uint64_t hash, const Matrix<int>& peaks) {
   return false;
 }
 
+// The entry to give up next: the lowest figure, the latest of equal ones (so that of equal
+// assignments the ones met first stay).
 void find_worst(FINAL_SET& set) {
   set.worst = 0;
   for (std::size_t k = 1; k < set.entries.size(); ++k) {
-    if (set.entries[k].figure < set.entries[static_cast<std::size_t>(set.worst)].figure) {
+    if (set.entries[k].figure <= set.entries[static_cast<std::size_t>(set.worst)].figure) {
       set.worst = static_cast<int>(k);
     }
   }
