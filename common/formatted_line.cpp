@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace orvelle {
 
@@ -139,7 +140,10 @@ std::string_view fixed_digits(float value, int decimals, char* buffer, std::size
     return std::string_view(buffer, static_cast<std::size_t>(end - buffer));
   }
   const double scale = kPowers[decimals];
-  auto scaled = static_cast<unsigned long long>(std::nearbyint(magnitude * scale));
+  const double exact = magnitude * scale;
+  auto scaled = static_cast<unsigned long long>(exact);  // truncated
+  const double rest = exact - static_cast<double>(scaled);
+  if (rest > 0.5 || (rest == 0.5 && (scaled & 1u) != 0)) ++scaled;
   const auto unit = static_cast<unsigned long long>(scale);
   char* p = buffer;
   if (std::signbit(value)) *p++ = '-';
@@ -158,76 +162,141 @@ std::string_view fixed_digits(float value, int decimals, char* buffer, std::size
 
 // A value too wide for its field is written as asterisks.
 void append_right_aligned(std::string& line, std::string_view value, int width) {
-  if (static_cast<int>(value.size()) > width) {
-    line.append(static_cast<std::size_t>(width), '*');
+  const std::size_t w = static_cast<std::size_t>(width);
+  if (value.size() > w) {
+    line.append(w, '*');
     return;
   }
-  line.append(static_cast<std::size_t>(width) - value.size(), ' ');
-  line += value;
-}
-
-class FormatWriter {
- public:
-  explicit FormatWriter(const std::vector<FormatValue>& items) : items_(items) {}
-
-  // False once a data field finds no item left.
-  bool write(const FormatNode& node) {
-    switch (node.kind) {
-      case FormatNode::Kind::group:
-        for (int r = 0; r < node.repeat; ++r) {
-          for (const FormatNode& child : node.children) {
-            if (!write(child)) return false;
-          }
-        }
-        return true;
-      case FormatNode::Kind::literal:
-        line_ += node.text;
-        return true;
-      case FormatNode::Kind::blanks:
-        line_.append(static_cast<std::size_t>(node.width), ' ');
-        return true;
-      default:
-        break;
-    }
-    if (next_ >= items_.size()) return false;
-    const FormatValue& item = items_[next_++];
-    switch (node.kind) {
-      case FormatNode::Kind::integer:
-        append_integer(line_, std::holds_alternative<long long>(item) ? std::get<long long>(item) : 0, node.width);
-        break;
-      case FormatNode::Kind::fixed:
-        append_fixed(line_, std::holds_alternative<float>(item) ? std::get<float>(item) : 0.0f, node.width,
-                     node.decimals);
-        break;
-      default: {
-        const std::string_view text =
-            std::holds_alternative<std::string>(item) ? std::string_view(std::get<std::string>(item)) : "";
-        if (node.width == 0) {
-          line_ += text;
-        } else {
-          append_alpha(line_, text, node.width);
-        }
-        break;
-      }
-    }
-    return true;
+  char field[64];
+  if (w > sizeof field) {
+    line.append(w - value.size(), ' ');
+    line += value;
+    return;
   }
-
-  std::string line_;
-
- private:
-  const std::vector<FormatValue>& items_;
-  std::size_t next_ = 0;
-};
+  // The field made whole first, so that the line grows once.
+  std::memset(field, ' ', w - value.size());
+  std::memcpy(field + (w - value.size()), value.data(), value.size());
+  line.append(field, w);
+}
 
 }  // namespace
 
 bool parse_format(std::string_view format, FormatNode& program) { return FormatParser(format).parse(program); }
 
+namespace {
+
+void flatten(const FormatNode& node, std::vector<FormatNode>& steps) {
+  if (node.kind != FormatNode::Kind::group) {
+    steps.push_back(node);
+    return;
+  }
+  for (int r = 0; r < node.repeat; ++r) {
+    for (const FormatNode& child : node.children) flatten(child, steps);
+  }
+}
+
+}  // namespace
+
+LINE_FORMAT compile_format(const FormatNode& program) {
+  LINE_FORMAT format;
+  flatten(program, format.steps);
+  return format;
+}
+
+LineWriter::LineWriter(const LINE_FORMAT& format, std::string& line, std::size_t first_step)
+    : format_(format), line_(line), next_(first_step) {}
+
+void LineWriter::put_written(std::string_view text, std::size_t end_step) {
+  line_ += text;
+  next_ = end_step;
+}
+
+const FormatNode* LineWriter::next_field() {
+  while (next_ < format_.steps.size()) {
+    const FormatNode& step = format_.steps[next_++];
+    switch (step.kind) {
+      case FormatNode::Kind::literal:
+        line_ += step.text;
+        break;
+      case FormatNode::Kind::blanks:
+        line_.append(static_cast<std::size_t>(step.width), ' ');
+        break;
+      default:
+        return &step;
+    }
+  }
+  return nullptr;
+}
+
+void LineWriter::put(long long value) {
+  if (const FormatNode* field = next_field()) {
+    if (field->kind == FormatNode::Kind::integer) {
+      append_integer(line_, value, field->width);
+    } else {
+      put_other(*field);
+    }
+  }
+}
+
+void LineWriter::put(float value) {
+  if (const FormatNode* field = next_field()) {
+    if (field->kind == FormatNode::Kind::fixed) {
+      append_fixed(line_, value, field->width, field->decimals);
+    } else {
+      put_other(*field);
+    }
+  }
+}
+
+void LineWriter::put(std::string_view value) {
+  if (const FormatNode* field = next_field()) {
+    if (field->kind == FormatNode::Kind::alpha) {
+      if (field->width == 0) {
+        line_ += value;
+      } else {
+        append_alpha(line_, value, field->width);
+      }
+    } else {
+      put_other(*field);
+    }
+  }
+}
+
+// A value of another kind than its field asks for: the field's zero or empty text.
+void LineWriter::put_other(const FormatNode& field) {
+  switch (field.kind) {
+    case FormatNode::Kind::integer: append_integer(line_, 0, field.width); break;
+    case FormatNode::Kind::fixed: append_fixed(line_, 0.0f, field.width, field.decimals); break;
+    default: append_alpha(line_, "", field.width); break;
+  }
+}
+
+void LineWriter::finish() {
+  // Texts and blanks up to the next data field still belong to the line.
+  while (next_ < format_.steps.size()) {
+    const FormatNode& step = format_.steps[next_];
+    if (step.kind == FormatNode::Kind::literal) {
+      line_ += step.text;
+    } else if (step.kind == FormatNode::Kind::blanks) {
+      line_.append(static_cast<std::size_t>(step.width), ' ');
+    } else {
+      return;
+    }
+    ++next_;
+  }
+}
+
 std::string format_line(const FormatNode& program, const std::vector<FormatValue>& items) {
-  FormatWriter writer(items);
-  writer.write(program);
-  return writer.line_;
+  std::string line;
+  append_formatted_line(line, program, items);
+  return line;
+}
+
+void append_formatted_line(std::string& text, const FormatNode& program, const std::vector<FormatValue>& items) {
+  const LINE_FORMAT format = compile_format(program);
+  LineWriter writer(format, text);
+  for (const FormatValue& item : items) std::visit([&writer](const auto& value) { writer.put(value); }, item);
+  writer.finish();
 }
 
 std::string format_line(std::string_view format, const std::vector<FormatValue>& items) {

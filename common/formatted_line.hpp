@@ -28,9 +28,46 @@ struct FormatNode {
 // Parses a format text; false when it is not one this writer knows.
 bool parse_format(std::string_view format, FormatNode& program);
 
+// A parsed format with its repeat groups written out: texts, blanks and data fields in order.
+struct LINE_FORMAT {
+  std::vector<FormatNode> steps;
+};
+
+LINE_FORMAT compile_format(const FormatNode& program);
+
+// Writes one line value by value: each put() writes the texts and blanks that come before the
+// next data field, then the value in that field; finish() writes the texts and blanks that come
+// before the next data field left without a value (or the end of the format).
+class LineWriter {
+ public:
+  // Starts at step `first_step` of the format (0: its beginning).
+  LineWriter(const LINE_FORMAT& format, std::string& line, std::size_t first_step = 0);
+  // The step the next put() begins at.
+  std::size_t step() const { return next_; }
+  // Appends text that a writer starting at this step wrote, and goes on where that writer
+  // stopped (`end_step`): a part of a line written once and used again.
+  void put_written(std::string_view text, std::size_t end_step);
+  void put(long long value);
+  void put(int value) { put(static_cast<long long>(value)); }
+  void put(float value);
+  void put(std::string_view value);
+  void put(const std::string& value) { put(std::string_view(value)); }
+  void finish();
+
+ private:
+  const FormatNode* next_field();
+  void put_other(const FormatNode& field);
+  const LINE_FORMAT& format_;
+  std::string& line_;
+  std::size_t next_ = 0;
+};
+
 // Writes the items with a parsed format. Output ends at the first data field left without an
 // item, or at the end of the format.
 std::string format_line(const FormatNode& program, const std::vector<FormatValue>& items);
+
+// The same, appended to `text`.
+void append_formatted_line(std::string& text, const FormatNode& program, const std::vector<FormatValue>& items);
 
 // Parses and writes in one go (for formats used once).
 std::string format_line(std::string_view format, const std::vector<FormatValue>& items);

@@ -76,72 +76,16 @@ class GroupUses {
   std::vector<int> counts_;
 };
 
-// How many members of the group have each hash: an open-addressing table, rebuilt from the group
-// when the keys of replaced members fill it up.
-class HashCounter {
- public:
-  explicit HashCounter(const Array<ASSIGNMENT>& group, int group_size) : group_(group), group_size_(group_size) {
-    rebuild();
-  }
-  bool contains(std::uint64_t hash) const {
-    const Slot* slot = find(hash);
-    return slot != nullptr && slot->count > 0;
-  }
-  // A member's hash has changed from `old_hash` to `new_hash` (the group already holds the new one).
-  void replace(std::uint64_t old_hash, std::uint64_t new_hash) {
-    if (Slot* slot = find(old_hash)) --slot->count;
-    if (used_ * 2 >= slots_.size()) {
-      rebuild();
-      return;
-    }
-    add(new_hash);
-  }
-
- private:
-  struct Slot {
-    std::uint64_t key = 0;
-    int count = -1;  // -1: never used
-  };
-  std::size_t home(std::uint64_t hash) const { return static_cast<std::size_t>(hash ^ (hash >> 29)) & (slots_.size() - 1); }
-  const Slot* find(std::uint64_t hash) const {
-    for (std::size_t i = home(hash);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].count < 0) return nullptr;
-      if (slots_[i].key == hash) return &slots_[i];
-    }
-  }
-  Slot* find(std::uint64_t hash) { return const_cast<Slot*>(static_cast<const HashCounter*>(this)->find(hash)); }
-  void add(std::uint64_t hash) {
-    for (std::size_t i = home(hash);; i = (i + 1) & (slots_.size() - 1)) {
-      Slot& slot = slots_[i];
-      if (slot.count < 0) {
-        slot = {hash, 1};
-        ++used_;
-        return;
-      }
-      if (slot.key == hash) {
-        ++slot.count;
-        return;
-      }
-    }
-  }
-  void rebuild() {
-    std::size_t size = 16;
-    while (size < 8 * static_cast<std::size_t>(std::max(group_size_, 1))) size *= 2;
-    slots_.assign(size, Slot{});
-    used_ = 0;
-    for (int g = 1; g <= group_size_; ++g) add(group_(g).hash);
-  }
-
-  const Array<ASSIGNMENT>& group_;
-  int group_size_;
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-};
+// The hashes of the group's members, counted at the start of the stage and kept up to date.
+void count_group_hashes(const Array<ASSIGNMENT>& group, int group_size, HASH_COUNTS& hashes) {
+  hashes.reset(group_size);
+  for (int g = 1; g <= group_size; ++g) hashes.add(group(g).hash);
+}
 
 // The duplicate test of a move: the mutant (GROUP(i) with one cell changed) is refused when it
 // places no peak or equals a member of the group. The mutant is never built: its hash tells
 // whether any member is worth comparing.
-bool mutant_rejected(const RUN_COLLECTIONS& c, const HashCounter& hashes, int i, const CELL_CHANGE& change,
+bool mutant_rejected(const RUN_COLLECTIONS& c, const HASH_COUNTS& hashes, int i, const CELL_CHANGE& change,
                      std::uint64_t mutant_hash, int group_size, int n_residues, int n_tables) {
   // Only an empty matrix is sure to hash to 0.
   if (mutant_hash == 0 && places_no_peak_but(c.GROUP(i), change, n_residues, n_tables)) return true;
@@ -173,7 +117,8 @@ void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
   RUN_COLLECTIONS& c = run.collections;
   if (p.n_mc_attempts < 1 || p.group_size < 1) return;
   GroupUses uses(run);
-  HashCounter hashes(c.GROUP, p.group_size);
+  HASH_COUNTS hashes;
+  count_group_hashes(c.GROUP, p.group_size, hashes);
   for (int attempt = 1; attempt <= p.n_mc_attempts; ++attempt) {
     for (int i = 1; i <= p.group_size; ++i) {
       ASSIGNMENT& current = c.GROUP(i);
@@ -201,9 +146,13 @@ void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
       current.Nb = counts.Nb;
       current.Ne = counts.Ne;
       current.Nu = counts.Nu;
-      const std::uint64_t old_hash = current.hash;
+      hashes.remove(current.hash);
       current.hash = mutant_hash;
-      hashes.replace(old_hash, mutant_hash);
+      if (hashes.rebuild_wanted()) {
+        count_group_hashes(c.GROUP, p.group_size, hashes);
+      } else {
+        hashes.add(mutant_hash);
+      }
       uses.change(i, change.table, change.old_peak, change.new_peak);
     }
   }

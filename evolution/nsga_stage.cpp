@@ -40,14 +40,21 @@ int pick_other(int first, int n) {
   return second;
 }
 
+// The hashes of the group and of the offspring stored so far, for the duplicate test.
+struct CollectionHashes {
+  HASH_COUNTS group, offspring;
+};
+
 // Offers a new individual to the offspring: unless DELETE_Z_I refuses it, it is moved into the
 // next place of the offspring (the record it came from is refilled by the next operator call).
-void offer(RUN& run, ASSIGNMENT& candidate) {
+void offer(RUN& run, ASSIGNMENT& candidate, CollectionHashes& hashes) {
   RUN_COLLECTIONS& c = run.collections;
   const int group_size = run.parameters.group_size;
   int rejected = 0;
-  DELETE_Z_I(candidate, c.GROUP, c.offspring, c.n_offspring, run.n_residues, run.n_tables, group_size, rejected);
+  DELETE_Z_I(candidate, c.GROUP, hashes.group, c.offspring, hashes.offspring, c.n_offspring, run.n_residues,
+             run.n_tables, group_size, rejected);
   if (rejected) return;
+  hashes.offspring.add(candidate.hash);
   ++c.n_offspring;
   std::swap(candidate, c.offspring(c.n_offspring));
   const ASSIGNMENT& stored = c.offspring(c.n_offspring);
@@ -67,7 +74,7 @@ bool places_any_peak(const ASSIGNMENT& individual, int n_tables) {
   return false;
 }
 
-void crossover_pass(RUN& run) {
+void crossover_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
   if (!probability_test(p.crossover_rate)) return;
@@ -84,11 +91,11 @@ void crossover_pass(RUN& run) {
   if (failed) return;
   for (ASSIGNMENT& child : c.child_pair) {
     if (c.n_offspring == p.group_size) return;
-    offer(run, child);
+    offer(run, child, hashes);
   }
 }
 
-void mutation_pass(RUN& run) {
+void mutation_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
   if (!probability_test(p.mutation_rate)) return;
@@ -96,10 +103,10 @@ void mutation_pass(RUN& run) {
   int failed = 0;
   MUTATION(c.GROUP(c.mating_pool(position)), run.tables, run.connections, run.n_residues, run.n_tables,
            run.connections.n_connections, p.null_probability, c.trial, failed);
-  if (!failed) offer(run, c.trial);
+  if (!failed) offer(run, c.trial, hashes);
 }
 
-void additional_mutation_pass(RUN& run) {
+void additional_mutation_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
   if (!probability_test(p.add_mutation_rate)) return;
@@ -113,7 +120,7 @@ void additional_mutation_pass(RUN& run) {
     MUTATION_AD_2(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
                   c.trial, failed);
   }
-  if (!failed) offer(run, c.trial);
+  if (!failed) offer(run, c.trial, hashes);
 }
 
 }  // namespace
@@ -142,14 +149,18 @@ void COLLECT_OFFSPRING(RUN& run, std::ostream& out) {
   RUN_COLLECTIONS& c = run.collections;
   c.n_offspring = 0;
   if (group_size < 1) return;
+  CollectionHashes hashes;
+  hashes.group.reset(group_size);
+  for (int g = 1; g <= group_size; ++g) hashes.group.add(c.GROUP(g).hash);
+  hashes.offspring.reset(group_size);
   long long idle_passes = 0;
   while (c.n_offspring < group_size) {
     const int before = c.n_offspring;
-    crossover_pass(run);
+    crossover_pass(run, hashes);
     if (c.n_offspring == group_size) break;
-    mutation_pass(run);
+    mutation_pass(run, hashes);
     if (c.n_offspring == group_size) break;
-    additional_mutation_pass(run);
+    additional_mutation_pass(run, hashes);
     idle_passes = c.n_offspring == before ? idle_passes + 1 : 0;
     if (idle_passes >= IDLE_PASS_LIMIT) {
       write_line(out, ConsoleLine()

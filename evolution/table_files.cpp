@@ -120,34 +120,90 @@ std::string residue_annotation(const LABEL_NOTES& notes, const Matrix<int>& peak
   return without_repeats(collected);
 }
 
-std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
-                            const Array<SPECTRUM_TABLE>& tables, const LABEL_NOTES& notes, int n_residues,
-                            int n_tables) {
-  const int c1 = n_tables >= 1 ? std::max(tables(1).n_columns, 0) : 0;
-  FormatNode line_format;
-  parse_format(table_line_format(n_tables, c1), line_format);
+namespace {
+
+// The part of a residue line that one table's peak gives (its number and shifts) is the same
+// wherever the peak stands: it is written once per peak, with the line format itself, and used
+// again in every line and every file.
+class TableLineParts {
+ public:
+  TableLineParts(const LINE_FORMAT& format, const Array<SPECTRUM_TABLE>& tables, int n_tables, int c1)
+      : format_(format), tables_(tables), c1_(c1), parts_(n_tables) {}
+
+  void put(LineWriter& line, int t, int p) {
+    std::vector<Part>& parts = parts_(t);
+    if (parts.empty()) parts.resize(static_cast<std::size_t>(std::max(tables_(t).n_peaks, 0)) + 1);
+    Part& part = parts[static_cast<std::size_t>(p)];
+    if (!part.written || part.start != line.step()) write(part, t, p, line.step());
+    line.put_written(part.text, part.end);
+  }
+
+ private:
+  struct Part {
+    bool written = false;
+    std::size_t start = 0, end = 0;
+    std::string text;
+  };
+
+  void write(Part& part, int t, int p, std::size_t start) {
+    const SPECTRUM_TABLE& table = tables_(t);
+    part.text.clear();
+    LineWriter writer(format_, part.text, start);
+    writer.put(p);
+    for (int c = 1; c <= c1_; ++c) {
+      float shown = 0.0f;
+      if (p != 0 && c <= table.n_columns && table.shift(p, c) < ABSENT_SHIFT) shown = table.shift(p, c);
+      writer.put(shown);
+    }
+    part.written = true;
+    part.start = start;
+    part.end = writer.step();
+  }
+
+  const LINE_FORMAT& format_;
+  const Array<SPECTRUM_TABLE>& tables_;
+  int c1_;
+  Array<std::vector<Part>> parts_;
+};
+
+int first_table_columns(const Array<SPECTRUM_TABLE>& tables, int n_tables) {
+  return n_tables >= 1 ? std::max(tables(1).n_columns, 0) : 0;
+}
+
+LINE_FORMAT residue_line_format(const Array<SPECTRUM_TABLE>& tables, int n_tables) {
+  FormatNode program;
+  parse_format(table_line_format(n_tables, first_table_columns(tables, n_tables)), program);
+  return compile_format(program);
+}
+
+std::string file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
+                      const LABEL_NOTES& notes, const LINE_FORMAT& format, TableLineParts& parts, int n_residues,
+                      int n_tables, int c1) {
   std::string text = header_line(individual, pareto_order) + '\n';
-  std::vector<FormatValue> items;
+  text.reserve(text.size() + static_cast<std::size_t>(std::max(n_residues, 0)) *
+                                 static_cast<std::size_t>(4 + 2 + n_tables * (4 + 8 * c1) + 6 + 1));
   for (int r = 1; r <= n_residues; ++r) {
     const char code = sequence[static_cast<std::size_t>(r - 1)];
-    items.clear();
-    items.emplace_back(static_cast<long long>(r));
-    items.emplace_back(std::string(1, code));
-    for (int t = 1; t <= n_tables; ++t) {
-      const SPECTRUM_TABLE& table = tables(t);
-      const int p = individual.peaks(r, t);
-      items.emplace_back(static_cast<long long>(p));
-      for (int c = 1; c <= c1; ++c) {
-        float shown = 0.0f;
-        if (p != 0 && c <= table.n_columns && table.shift(p, c) < ABSENT_SHIFT) shown = table.shift(p, c);
-        items.emplace_back(shown);
-      }
-    }
-    items.emplace_back(residue_annotation(notes, individual.peaks, n_tables, r, code));
-    text += format_line(line_format, items);
+    LineWriter line(format, text);
+    line.put(r);
+    line.put(std::string_view(&code, 1));
+    for (int t = 1; t <= n_tables; ++t) parts.put(line, t, individual.peaks(r, t));
+    line.put(residue_annotation(notes, individual.peaks, n_tables, r, code));
+    line.finish();
     text += '\n';
   }
   return text;
+}
+
+}  // namespace
+
+std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
+                            const Array<SPECTRUM_TABLE>& tables, const LABEL_NOTES& notes, int n_residues,
+                            int n_tables) {
+  const LINE_FORMAT format = residue_line_format(tables, n_tables);
+  const int c1 = first_table_columns(tables, n_tables);
+  TableLineParts parts(format, tables, n_tables, c1);
+  return file_text(individual, pareto_order, sequence, notes, format, parts, n_residues, n_tables, c1);
 }
 
 std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
@@ -160,9 +216,12 @@ bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<A
                        const Array<int>& pareto_order, int group_size, const std::string& sequence,
                        const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, std::string& error) {
   const LABEL_NOTES notes = collect_label_notes(tables);
+  const LINE_FORMAT format = residue_line_format(tables, n_tables);
+  const int c1 = first_table_columns(tables, n_tables);
+  TableLineParts parts(format, tables, n_tables, c1);
   for (int k = 1; k <= group_size; ++k) {
     const std::string text =
-        table_file_text(GROUP(k), pareto_order(k), sequence, tables, notes, n_residues, n_tables);
+        file_text(GROUP(k), pareto_order(k), sequence, notes, format, parts, n_residues, n_tables, c1);
     // The table files are summaries for reading; only the result data file, which a later run
     // starts from, waits for the disk.
     if (!write_file_whole(table_file_name(output_tables_file_name, k), text, error, false)) return false;

@@ -124,17 +124,103 @@ void count_slots(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, cons
   }
 }
 
+// The change of the slot counts when a cell goes from old_peak to new_peak, for a table with at
+// most 64 slots (every ordinary connection table): one pass over the rows with the slot flags of
+// both values in machine words.
+struct CountChange {
+  int good = 0, bad = 0, edge = 0;
+};
+
+int count_bits(std::uint64_t x) {
+  int total = 0;
+  for (; x != 0; x &= x - 1) ++total;
+  return total;
+}
+
+CountChange change_of_small_table(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables,
+                                  const TABLE_PARTNERS& partners, int n_residues, int table, int residue,
+                                  int old_peak, int new_peak) {
+  const SPECTRUM_TABLE& own = tables(table);
+  const float* own_shift = own.shift.values().data();
+  const float* own_tolerance = own.tolerance.values().data();
+  const std::size_t own_rows = static_cast<std::size_t>(own.shift.rows());
+  const int* w = W.values().data();
+  const std::size_t w_rows = static_cast<std::size_t>(W.rows());
+  std::uint64_t good_new = 0, bad_new = 0, edge_new = 0, good_old = 0, bad_old = 0, edge_old = 0;
+  // The flags one value gets from one row, given the partner's entry and shift.
+  auto score = [&](int p, std::size_t own_column, std::uint64_t bit, int partner, float partner_shift,
+                   float partner_tolerance, std::uint64_t& good, std::uint64_t& bad, std::uint64_t& edge) {
+    if (p >= 1) {
+      const std::size_t k = own_column + static_cast<std::size_t>(p - 1);
+      const float shift = own_shift[k];
+      if (shift > ABSENT_SHIFT) return;
+      if (partner == 0) {
+        edge |= bit;
+        return;
+      }
+      const float difference = shift - partner_shift;
+      const float U = difference * difference;
+      const float tolerance = own_tolerance[k];
+      const float V = tolerance * tolerance + partner_tolerance * partner_tolerance;
+      if (V > U) {
+        good |= bit;
+      } else {
+        bad |= bit;
+      }
+    } else if (partner != 0) {
+      edge |= bit;
+    }
+  };
+  for (const PARTNER_ROW& row : partners.rows) {
+    const std::uint64_t bit = std::uint64_t{1} << row.slot;
+    const std::size_t own_column = static_cast<std::size_t>(row.own_column - 1) * own_rows;
+    const int j = residue + row.partner_step;
+    if (inside(j, n_residues)) {
+      const int partner = w[static_cast<std::size_t>(row.partner_table - 1) * w_rows + static_cast<std::size_t>(j - 1)];
+      float partner_shift = 0.0f, partner_tolerance = 0.0f;
+      if (partner >= 1) {
+        const SPECTRUM_TABLE& other = tables(row.partner_table);
+        const std::size_t k = static_cast<std::size_t>(row.partner_column - 1) * static_cast<std::size_t>(other.shift.rows()) +
+                              static_cast<std::size_t>(partner - 1);
+        partner_shift = other.shift.values()[k];
+        if (partner_shift > ABSENT_SHIFT) continue;
+        partner_tolerance = other.tolerance.values()[k];
+      }
+      score(new_peak, own_column, bit, partner, partner_shift, partner_tolerance, good_new, bad_new, edge_new);
+      score(old_peak, own_column, bit, partner, partner_shift, partner_tolerance, good_old, bad_old, edge_old);
+    } else if (!inside(residue + row.own_offset, n_residues)) {
+      // A placed peak claims a shift for a nucleus of a residue that does not exist.
+      auto claims = [&](int p) {
+        if (p < 1) return false;
+        const float shift = own_shift[own_column + static_cast<std::size_t>(p - 1)];
+        return shift > 0.0f && shift < ABSENT_SHIFT;
+      };
+      if (claims(new_peak)) bad_new |= bit;
+      if (claims(old_peak)) bad_old |= bit;
+    }
+  }
+  return {count_bits(good_new) - count_bits(good_old), count_bits(bad_new) - count_bits(bad_old),
+          count_bits(edge_new) - count_bits(edge_old)};
+}
+
 // The rows of the table as indexed at start-up, or worked out now for a connection table that
 // was built without its index.
 template <typename Use>
 void with_partners(const CONNECTION_TABLE& connections, int n_connections, int table, Use use) {
-  static const TABLE_PARTNERS no_rows;
   if (connections.indexed && n_connections == connections.n_connections) {
-    use(table <= connections.partners.size() ? connections.partners(table) : no_rows);
+    if (table <= connections.partners.size()) {
+      use(connections.partners(table));
+    } else {
+      use(TABLE_PARTNERS{});
+    }
     return;
   }
   const Array<TABLE_PARTNERS> partners = partners_of_rows(connections.rows, n_connections);
-  use(table <= partners.size() ? partners(table) : no_rows);
+  if (table <= partners.size()) {
+    use(partners(table));
+  } else {
+    use(TABLE_PARTNERS{});
+  }
 }
 
 }  // namespace
@@ -156,6 +242,14 @@ void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, 
                      int /*n_tables*/, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
                      int& Nb, int& Ne, int& Nu) {
   with_partners(connections, connections.n_connections, table, [&](const TABLE_PARTNERS& partners) {
+    if (partners.n_slots <= 64) {
+      const CountChange change =
+          change_of_small_table(W, tables, partners, n_residues, table, residue, old_peak, new_peak);
+      Ng += change.good;
+      Nb += change.bad;
+      Ne += change.edge;
+      return;
+    }
     const int values[2] = {new_peak, old_peak};
     SlotCounts counts[2];
     count_slots(W, tables, partners, n_residues, table, residue, values, counts);

@@ -1,5 +1,6 @@
 #include "selection/pareto.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -176,9 +177,41 @@ void PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals
   sort_into_fronts(objectives, nullptr, n_objectives, n_individuals, front_size, front_members, n_fronts);
 }
 
+// Every individual with a smaller restriction dominates every one with a larger, so the fronts
+// are those of each restriction value's own individuals under the objectives alone, value by
+// value in ascending order: the first front of a value becomes free, in ascending order of its
+// members, when the last front of the smaller values is peeled, and within one value the peeling
+// goes as for the objectives alone.
 void PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction, int n_objectives, int n_individuals,
                  Array<int>& front_size, Array<int>& front_members, int& n_fronts) {
-  sort_into_fronts(objectives, &restriction, n_objectives, n_individuals, front_size, front_members, n_fronts);
+  if (n_individuals < 1) {
+    n_fronts = 1;
+    return;
+  }
+  for (int f = 1; f <= n_individuals; ++f) front_size(f) = 0, front_members(f) = 0;
+  std::vector<int> order(static_cast<std::size_t>(n_individuals));
+  for (int i = 0; i < n_individuals; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return restriction(a) < restriction(b); });
+  const int width = std::max(n_objectives, 0);
+  n_fronts = 0;
+  int placed = 0;
+  for (std::size_t first = 0; first < order.size();) {
+    std::size_t last = first;
+    while (last < order.size() && restriction(order[last]) == restriction(order[first])) ++last;
+    const int n = static_cast<int>(last - first);
+    Matrix<float> rows(n, width);
+    for (int k = 1; k <= width; ++k) {
+      for (int i = 1; i <= n; ++i) rows(i, k) = objectives(order[first + static_cast<std::size_t>(i - 1)], k);
+    }
+    Array<int> sizes(n), members(n);
+    int fronts = 0;
+    sort_into_fronts(rows, nullptr, n_objectives, n, sizes, members, fronts);
+    for (int i = 1; i <= n; ++i) front_members(placed + i) = order[first + static_cast<std::size_t>(members(i) - 1)];
+    for (int f = 1; f <= fronts; ++f) front_size(n_fronts + f) = sizes(f);
+    n_fronts += fronts;
+    placed += n;
+    first = last;
+  }
 }
 
 void ORDER_OF_FRONTS(const Array<int>& front_size, const Array<int>& front_members, int n_fronts,

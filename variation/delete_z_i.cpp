@@ -43,4 +43,55 @@ void DELETE_Z_I(const Matrix<int>& candidate, std::uint64_t candidate_hash, cons
   if (equal_to_any(candidate, candidate_hash, B, n_B, n_residues, n_tables)) rejected = 1;
 }
 
+void HASH_COUNTS::reset(int records) {
+  std::size_t size = 16;
+  while (size < 8 * static_cast<std::size_t>(std::max(records, 1))) size *= 2;
+  slots_.assign(size, Slot{});
+  used_ = 0;
+}
+
+std::size_t HASH_COUNTS::home(std::uint64_t hash) const {
+  return static_cast<std::size_t>(hash ^ (hash >> 29)) & (slots_.size() - 1);
+}
+
+std::size_t HASH_COUNTS::find(std::uint64_t hash) const {
+  std::size_t i = home(hash);
+  while (slots_[i].count >= 0 && slots_[i].key != hash) i = (i + 1) & (slots_.size() - 1);
+  return i;
+}
+
+void HASH_COUNTS::add(std::uint64_t hash) {
+  Slot& slot = slots_[find(hash)];
+  if (slot.count < 0) {
+    slot = {hash, 1};
+    ++used_;
+  } else {
+    ++slot.count;
+  }
+}
+
+void HASH_COUNTS::remove(std::uint64_t hash) {
+  Slot& slot = slots_[find(hash)];
+  if (slot.count > 0) --slot.count;
+}
+
+bool HASH_COUNTS::contains(std::uint64_t hash) const {
+  if (slots_.empty()) return false;
+  const Slot& slot = slots_[find(hash)];
+  return slot.count > 0;
+}
+
+void DELETE_Z_I(const ASSIGNMENT& candidate, const Array<ASSIGNMENT>& A, const HASH_COUNTS& A_hashes,
+                const Array<ASSIGNMENT>& B, const HASH_COUNTS& B_hashes, int n_B, int n_residues, int n_tables,
+                int n_A, int& rejected) {
+  const std::uint64_t hash = candidate.hash;
+  assert(hash == PEAKS_HASH(candidate.peaks));
+  rejected = 1;
+  if (hash == 0 && all_zero(candidate.peaks)) return;
+  if (A_hashes.contains(hash) && equal_to_any(candidate.peaks, hash, A, n_A, n_residues, n_tables)) return;
+  rejected = 0;
+  if (n_B < 2) return;
+  if (B_hashes.contains(hash) && equal_to_any(candidate.peaks, hash, B, n_B, n_residues, n_tables)) rejected = 1;
+}
+
 }  // namespace orvelle

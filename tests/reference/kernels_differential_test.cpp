@@ -180,10 +180,17 @@ TEST(KernelsAgainstReference, DuplicateDecisions) {
     for (ASSIGNMENT& a : A) a = random_record(n_residues, n_tables, n_peaks);
     for (ASSIGNMENT& b : B) b = random_record(n_residues, n_tables, n_peaks);
     const ASSIGNMENT candidate = random_record(n_residues, n_tables, n_peaks);
-    int fast = -1, slow = -1;
+    HASH_COUNTS A_hashes, B_hashes;
+    A_hashes.reset(n_A);
+    B_hashes.reset(n_B);
+    for (const ASSIGNMENT& a : A) A_hashes.add(a.hash);
+    for (const ASSIGNMENT& b : B) B_hashes.add(b.hash);
+    int fast = -1, counted = -1, slow = -1;
     DELETE_Z_I(candidate, A, B, n_B, n_residues, n_tables, n_A, fast);
+    DELETE_Z_I(candidate, A, A_hashes, B, B_hashes, n_B, n_residues, n_tables, n_A, counted);
     reference::DELETE_Z_I(candidate.peaks, A, B, n_B, n_residues, n_tables, n_A, slow);
     ASSERT_EQ(fast, slow) << "round " << round;
+    ASSERT_EQ(counted, slow) << "round " << round;
   }
 }
 
