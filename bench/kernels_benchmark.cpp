@@ -178,12 +178,14 @@ void BM_NsgaAttempt(benchmark::State& state) {
 }
 BENCHMARK(BM_NsgaAttempt)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// One Monte Carlo sweep over the ubiquitin group of 100.
+// Monte Carlo sweeps over the ubiquitin group of 100, ten per stage as a step makes them; the
+// time is per sweep.
 void BM_MonteCarloSweep(benchmark::State& state) {
   RUN& run = shared_run("ubiquitin", 100);
-  run.parameters.n_mc_attempts = 1;
+  run.parameters.n_mc_attempts = 10;
   const std::array<float, 4> w = step_weights(run.parameters, 1);
   for (auto _ : state) MONTE_CARLO_STAGE(run, w);
+  state.SetItemsProcessed(state.iterations() * 10);
 }
 BENCHMARK(BM_MonteCarloSweep)->Unit(benchmark::kMicrosecond);
 

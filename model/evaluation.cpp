@@ -241,6 +241,16 @@ void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables
 void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                      int /*n_tables*/, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
                      int& Nb, int& Ne, int& Nu) {
+  // The usual case first: an indexed table of at most 64 slots.
+  if (connections.indexed && table <= connections.partners.size() && connections.partners(table).n_slots <= 64) {
+    const CountChange change =
+        change_of_small_table(W, tables, connections.partners(table), n_residues, table, residue, old_peak, new_peak);
+    Ng += change.good;
+    Nb += change.bad;
+    Ne += change.edge;
+    Nu += (new_peak != 0 ? 1 : 0) - (old_peak != 0 ? 1 : 0);
+    return;
+  }
   with_partners(connections, connections.n_connections, table, [&](const TABLE_PARTNERS& partners) {
     if (partners.n_slots <= 64) {
       const CountChange change =

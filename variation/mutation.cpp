@@ -9,12 +9,6 @@
 namespace orvelle {
 
 
-bool value_draw_can_differ(const int* candidates, int nc, int old_peak, float null_probability) {
-  if (old_peak != 0 && null_can_be_drawn(null_probability)) return true;
-  if (!candidate_can_be_drawn(null_probability)) return false;
-  return nc >= 2 || candidates[0] != old_peak;
-}
-
 namespace {
 
 // How many residues of a matrix hold a peak in a table. A draw is refused and made again about

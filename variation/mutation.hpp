@@ -34,9 +34,6 @@ template <typename Uses>
 bool DRAW_MUTATION_WITH_USES(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues,
                              int n_tables, float null_probability, Uses&& uses_of, CELL_CHANGE& change);
 
-// Whether a value draw with this null probability can produce a value other than `old_peak` for
-// a residue with nc >= 1 candidates listed in `candidates`.
-bool value_draw_can_differ(const int* candidates, int nc, int old_peak, float null_probability);
 
 // Whether some entry of `peaks` can be changed by MUTATION (decided without drawing).
 bool mutation_can_change(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables,
@@ -45,6 +42,14 @@ bool mutation_can_change(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& 
 // A draw gives 0 when u < null_probability and a candidate otherwise, u taking values in [0, 1).
 inline bool null_can_be_drawn(float null_probability) { return null_probability > 0.0f; }
 inline bool candidate_can_be_drawn(float null_probability) { return !(null_probability >= 1.0f); }
+
+// Whether a value draw with this null probability can produce a value other than `old_peak` for
+// a residue with nc >= 1 candidates listed in `candidates`.
+inline bool value_draw_can_differ(const int* candidates, int nc, int old_peak, float null_probability) {
+  if (old_peak != 0 && null_can_be_drawn(null_probability)) return true;
+  if (!candidate_can_be_drawn(null_probability)) return false;
+  return nc >= 2 || candidates[0] != old_peak;
+}
 
 template <typename Uses>
 bool mutation_can_change_with_uses(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues,
