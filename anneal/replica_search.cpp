@@ -25,12 +25,6 @@ MoveKind choose_kind(float u) {
   return static_cast<MoveKind>(N_MOVE_KINDS - 1);
 }
 
-// Ratio of neighbouring temperatures on the ladder: the replicas span the ratio of the start to
-// the end temperature.
-double ladder_ratio(const SEARCH_SETTINGS& settings) {
-  if (settings.n_replicas < 2) return 1.0;
-  return std::pow(settings.start_temperature / settings.end_temperature, 1.0 / settings.n_replicas);
-}
 
 class Search {
  public:
@@ -196,7 +190,7 @@ std::uint32_t replica_stream_seed(std::uint32_t seed, int k) {
 double replica_temperature(const SEARCH_SETTINGS& settings, double f, int k) {
   const double coldest =
       settings.start_temperature * std::pow(settings.end_temperature / settings.start_temperature, std::min(f, 1.0));
-  return coldest * std::pow(ladder_ratio(settings), k - 1);
+  return coldest * std::pow(LADDER_RATIO, k - 1);
 }
 
 bool exchange_accepted(double figure_cold, double temperature_cold, double figure_hot, double temperature_hot,

@@ -30,6 +30,10 @@ struct SEARCH_SETTINGS {
 // The share of proposals that each kind of move gets, in MoveKind order.
 inline constexpr std::array<double, N_MOVE_KINDS> MOVE_SHARES = {0.15, 0.20, 0.20, 0.15, 0.20, 0.10};
 
+// Ratio of neighbouring temperatures on the ladder. Close neighbours exchange often, so a good
+// assignment found by a hotter replica soon reaches the coldest.
+inline constexpr double LADDER_RATIO = 1.15;
+
 // Sweeps between two exchanges (and two looks at the clock).
 inline constexpr int EXCHANGE_INTERVAL = 10;
 
@@ -57,7 +61,8 @@ struct REPLICA {
 std::uint32_t replica_stream_seed(std::uint32_t seed, int k);
 
 // The temperature of replica k (1 = coldest) at the fraction f of the run: the coldest cools
-// geometrically from the start to the end temperature; replica k runs ladder^(k-1) times hotter.
+// geometrically from the start to the end temperature; replica k runs LADDER_RATIO^(k-1) times
+// hotter.
 double replica_temperature(const SEARCH_SETTINGS& settings, double f, int k);
 
 // One sweep of Metropolis moves on a replica at its temperature.

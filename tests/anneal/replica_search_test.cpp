@@ -34,10 +34,10 @@ TEST(ReplicaSearch, LadderCoolsTheColdestFromStartToEndAndStaysGeometric) {
   EXPECT_DOUBLE_EQ(replica_temperature(s, 0.0, 1), 16.0);
   EXPECT_DOUBLE_EQ(replica_temperature(s, 0.5, 1), 4.0);
   EXPECT_DOUBLE_EQ(replica_temperature(s, 1.0, 1), 1.0);
-  s.n_replicas = 4;  // neighbours 16^(1/4) = 2 apart
+  s.n_replicas = 4;
   EXPECT_DOUBLE_EQ(replica_temperature(s, 1.0, 1), 1.0);
-  EXPECT_NEAR(replica_temperature(s, 1.0, 2), 2.0, 1e-12);
-  EXPECT_NEAR(replica_temperature(s, 0.5, 4), 32.0, 1e-12);
+  EXPECT_NEAR(replica_temperature(s, 1.0, 2), LADDER_RATIO, 1e-12);
+  EXPECT_NEAR(replica_temperature(s, 0.5, 4), 4.0 * LADDER_RATIO * LADDER_RATIO * LADDER_RATIO, 1e-12);
 }
 
 TEST(ReplicaSearch, ExchangeFollowsTheMetropolisRuleOfTheTwoTemperatures) {
