@@ -25,6 +25,9 @@ namespace orvelle {
 
 namespace {
 
+// The most individuals read from a result data file to choose the replicas' starts among.
+constexpr int MAX_START_INDIVIDUALS = 10000;
+
 bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& stop) {
   run.program = Program::hybrid;  // its title test accepts a result file of any of the programs
   run.parameters = a.files;
@@ -48,10 +51,10 @@ bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& 
   return APPLY_PREASSIGNED_PEAKS(run.n_residues, run.tables, run.collections.GROUP, p.group_size, out, stop);
 }
 
-// How many individuals a result data file offers: its complete records, table by table, as the
-// shared reader would read them. A record cut short makes one more individual, so that the
-// shared reader reports it; anything after the last complete individual is not read, as the
-// other programs do not read beyond what they need.
+// How many individuals of a result data file the run reads: its complete records, table by table,
+// as the shared reader reads them, at most MAX_START_INDIVIDUALS individuals. A record cut short
+// makes one more individual, so that the shared reader reports it; anything after the last
+// complete individual is not read, as the other programs do not read beyond what they need.
 int count_result_individuals(const std::string& file_name, int n_residues, int n_tables) {
   if (n_residues < 1 || n_tables < 1) return 1;
   std::ifstream file;
@@ -63,9 +66,10 @@ int count_result_individuals(const std::string& file_name, int n_residues, int n
   std::vector<ReadItem> items;
   for (int& v : values) items.push_back(integer_item(v));
   long long records = 0;
-  while (reader.read(items, "a record")) ++records;
+  const long long most = static_cast<long long>(MAX_START_INDIVIDUALS) * n_tables;
+  while (records < most && reader.read(items, "a record")) ++records;
   const long long individuals = (records + n_tables - 1) / n_tables;
-  return static_cast<int>(std::clamp<long long>(individuals, 1, 1 << 20));
+  return static_cast<int>(std::clamp<long long>(individuals, 1, MAX_START_INDIVIDUALS));
 }
 
 // The starting matrix of every replica: drawn at random from the run's stream, or the best of a

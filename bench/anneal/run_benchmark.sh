@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Accuracy benchmark of orvelle_anneal on spectra simulated from real shift lists.
+#
+#   bench/anneal/run_benchmark.sh BUILD_DIR WORK_DIR [PROTEIN:SECONDS,SECONDS ...]
+#
+# BUILD_DIR holds orvelle_anneal, orvelle_hy_plan, orvelle_simulate and orvelle_score. For every
+# protein it makes two input sets (simulation seeds 1 and 2: two tables, 5 % of the true peaks
+# left out, noise peaks 5 % of the amide residues), finds the score of the true assignment, and
+# runs orvelle_anneal three times per set and time budget (run seeds 1 to 3). Runs go one after
+# the other, each with two replicas on two threads. Every run is a line of WORK_DIR/runs.tsv; the
+# summary per protein and budget goes to standard output and to WORK_DIR/summary.md.
+#
+# The default list is the one of the manual's table:
+#   gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
+shift 2
+plan=("$@")
+[ ${#plan[@]} -gt 0 ] || plan=(gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600)
+shifts=${ORVELLE_SHIFTS:-$here/../../../shared/data/shifts}
+
+# Search settings of every run.
+start_temperature=6.0
+end_temperature=1.5
+replicas=2
+threads=2
+
+# 5 % of the residues with an amide H and N (rounded), the noise peaks added to each table.
+noise_peaks() {
+  awk -F, 'NR > 1 && $3 != "" && $4 != "" && $2 != "P" { n++ } END { printf "%d\n", (n * 5 + 50) / 100 }' "$1"
+}
+
+# The true assignment as a result data file.
+truth_result() {
+  awk '/^#/ { next }
+       $1 == "residues" { n = $2; t = $4; next }
+       $3 != 0 { peak[$1, $3] = $2 }
+       END { print " Output_data"; for (k = 1; k <= t; k++) { line = ""; for (r = 1; r <= n; r++) line = line "  " (peak[k, r] + 0); print line } }' "$1"
+}
+
+# Ng Nb Ne Nu of the true assignment: a hybrid run of no steps started from it.
+truth_counts() {
+  local set=$1 dir
+  dir=$(mktemp -d "$work/truth.XXXX")
+  cp "$set"/* "$dir"
+  truth_result "$set/truth.txt" >"$dir/truth_result.txt"
+  awk 'BEGIN { k = 0 }
+       /^NULL/ { print "truth_result.txt"; next }
+       seen && k < 3 { sub(/^[0-9]+/, k == 2 ? "0" : "1"); k++ }
+       /^parameters/ { seen = 1 }
+       { print }' "$set/control_hybrid.txt" >"$dir/control_truth.txt"
+  (cd "$dir" && printf 'control_truth.txt\n1\n' | "$build/orvelle_hy_plan" | grep -A2 'final results' | tail -1)
+  rm -rf "$dir"
+}
+
+score_of() { awk '{ print 10 * $1 - 20 * $2 - 3 * $3 + $4 }' <<<"$1"; }
+
+write_control() {
+  local seconds=$1
+  cat <<EOC
+ORVELLE_ANNEAL   accuracy benchmark
+input files
+sequence.txt
+2         number of tables
+intra.txt
+sequential.txt
+connections.txt
+NULL
+result_anneal.txt
+table_anneal_
+parameters
+$seconds        run time in seconds
+0         number of sweeps
+$start_temperature       start temperature
+$end_temperature       end temperature
+$replicas         number of replicas
+$threads         number of threads
+1         number of final assignments
+EOC
+}
+
+runs=$work/runs.tsv
+printf 'protein\tset\tseconds\trun_seed\tresidues_right_%%\ttrue_score\tbest_score\tsweeps\n' >"$runs"
+for entry in "${plan[@]}"; do
+  protein=${entry%%:*}
+  IFS=, read -r -a budgets <<<"${entry#*:}"
+  for sim in 1 2; do
+    set=$work/sets/$protein-$sim
+    if [ ! -f "$set/truth.txt" ]; then
+      "$build/orvelle_simulate" --shifts "$shifts/$protein.csv" --out "$set" --seed "$sim" --missing 0.05 \
+        --noise-peaks "$(noise_peaks "$shifts/$protein.csv")" >/dev/null
+    fi
+    true_score=$(score_of "$(truth_counts "$set")")
+    for seconds in "${budgets[@]}"; do
+      for seed in 1 2 3; do
+        dir=$work/runs/$protein-$sim-$seconds-$seed
+        rm -rf "$dir" && mkdir -p "$dir" && cp "$set"/* "$dir"
+        write_control "$seconds" >"$dir/control_anneal.txt"
+        (cd "$dir" && printf 'control_anneal.txt\n%s\n' "$seed" | "$build/orvelle_anneal" >stdout.txt)
+        best=$(score_of "$(grep -A2 'final results' "$dir/stdout.txt" | tail -1)")
+        right=$("$build/orvelle_score" "$dir/result_anneal.txt" "$dir/truth.txt" | awk '$1 == "1" { print $3 }')
+        sweeps=$(grep ' Round ' "$dir/stdout.txt" | tail -1 | awk '{ print $4 }')
+        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$protein" "$sim" "$seconds" "$seed" "$right" "$true_score" "$best" \
+          "$sweeps" | tee -a "$runs"
+      done
+    done
+  done
+done
+
+# Per protein and budget: median and range of the residues right, the true assignment's score
+# on both sets, and by how much the best score reached exceeds it (median and range; below 0:
+# the search ended below the truth, above 0: it found assignments the score rates higher than
+# the truth).
+{
+  printf '| protein | time | residues right: median (range) | true score (set 1, set 2) | best score minus true score: median (range) |\n'
+  printf '|---|---:|---|---|---|\n'
+  awk -F'\t' 'NR > 1 { print }' "$runs" | sort -t$'\t' -k1,1 -k3,3n -s | awk -F'\t' '
+    function median(list, n,   sorted, i, j, t) {
+      for (i = 1; i <= n; i++) sorted[i] = list[i]
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (sorted[j] < sorted[i]) { t = sorted[i]; sorted[i] = sorted[j]; sorted[j] = t }
+      low = sorted[1]; high = sorted[n]
+      return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+    }
+    function flush() {
+      if (key == "") return
+      m = median(acc, n); alow = low; ahigh = high
+      g = median(gap, n)
+      printf "| %s | %d s | %.1f %% (%.1f to %.1f) | %s, %s | %+g (%+d to %+d) |\n", protein, seconds, m, alow, ahigh, truth[1], truth[2], g, low, high
+    }
+    { k = $1 "\t" $3
+      if (k != key) { flush(); key = k; n = 0; protein = $1; seconds = $3 }
+      n++; acc[n] = $5 + 0; gap[n] = $7 - $6; truth[$2] = $6 }
+    END { flush() }'
+} | tee "$work/summary.md"
