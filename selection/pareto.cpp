@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "common/console_line.hpp"
@@ -11,35 +12,19 @@ namespace orvelle {
 
 namespace {
 
-// Objective rows of a set of individuals, one contiguous column per objective, with their
-// restriction values when there are any. The dominance tests of one individual against a whole
-// set are made column by column, which the compiler turns into vector instructions.
+// Objective rows of a set of individuals, one contiguous column per objective. The dominance
+// tests of one individual against the whole set are made column by column, in loops the
+// compiler turns into vector instructions.
 class RowSet {
  public:
-  RowSet(int n_objectives, bool restricted) : width_(n_objectives < 1 ? 0 : n_objectives), restricted_(restricted) {}
+  explicit RowSet(int n_objectives) : width_(n_objectives < 1 ? 0 : n_objectives) {}
 
-  void assign(const Matrix<float>& objectives, const Array<int>* restriction, const std::vector<int>& members) {
+  void assign(const Matrix<float>& objectives, const std::vector<int>& members) {
     size_ = members.size();
     values_.resize(size_ * static_cast<std::size_t>(width_));
     for (int k = 0; k < width_; ++k) {
       float* column = &values_[static_cast<std::size_t>(k) * size_];
       for (std::size_t i = 0; i < size_; ++i) column[i] = objectives(members[i], k + 1);
-    }
-    restriction_.resize(restricted_ ? size_ : 0);
-    for (std::size_t i = 0; i < restriction_.size(); ++i) restriction_[i] = (*restriction)(members[i]);
-  }
-
-  // For the individual with objective row `row` (and restriction `level`) against members
-  // [first, size): dominated_by[i] = 1 when member i dominates it, dominates[i] = 1 when it
-  // dominates member i. Differences are formed member minus individual in single precision.
-  void compare(const float* row, int level, std::size_t first, std::vector<std::uint8_t>& dominated_by,
-               std::vector<std::uint8_t>& dominates) const {
-    dominated_by.resize(size_);
-    dominates.resize(size_);
-    if (restricted_) {
-      compare_width<true>(row, level, first, dominated_by.data(), dominates.data());
-    } else {
-      compare_width<false>(row, level, first, dominated_by.data(), dominates.data());
     }
   }
 
@@ -48,64 +33,86 @@ class RowSet {
     for (int k = 0; k < width_; ++k) buffer[static_cast<std::size_t>(k)] = values_[static_cast<std::size_t>(k) * size_ + i];
     return buffer.data();
   }
-  int level_of(std::size_t i) const { return restricted_ ? restriction_[i] : 0; }
 
- private:
-  template <bool RESTRICTED>
-  void compare_width(const float* row, int level, std::size_t first, std::uint8_t* by, std::uint8_t* over) const {
-    switch (width_) {
-      case 0: compare_rows<RESTRICTED, 0>(row, level, first, by, over); break;
-      case 1: compare_rows<RESTRICTED, 1>(row, level, first, by, over); break;
-      case 2: compare_rows<RESTRICTED, 2>(row, level, first, by, over); break;
-      case 3: compare_rows<RESTRICTED, 3>(row, level, first, by, over); break;
-      case 4: compare_rows<RESTRICTED, 4>(row, level, first, by, over); break;
-      default: compare_rows<RESTRICTED, -1>(row, level, first, by, over); break;
-    }
+  // The individual with objective row `row` against members [first, size): dominated_by[i] = 1
+  // when member i dominates it, dominates[i] = 1 when it dominates member i.
+  void compare(const float* row, std::size_t first, std::vector<std::uint8_t>& dominated_by,
+               std::vector<std::uint8_t>& dominates) const {
+    dominated_by.resize(size_);
+    dominates.resize(size_);
+    std::uint8_t* __restrict by = dominated_by.data();
+    std::uint8_t* __restrict over = dominates.data();
+    for_each_width([&](auto width) {
+      for (std::size_t i = first; i < size_; ++i) {
+        const Relation relation = relate(row, i, width);
+        by[i] = static_cast<std::uint8_t>(relation.by);
+        over[i] = static_cast<std::uint8_t>(relation.over);
+      }
+    });
   }
 
-  // WIDTH is the number of objectives when it is small, -1 for any other number. The flags are
-  // formed with bitwise operations so that the loop runs on vector registers.
-  template <bool RESTRICTED, int WIDTH>
-  void compare_rows(const float* row, int level, std::size_t first, std::uint8_t* __restrict by_out,
-                    std::uint8_t* __restrict over_out) const {
-    const int width = WIDTH >= 0 ? WIDTH : width_;
-    const float* __restrict values = values_.data();
-    const int* __restrict levels = restriction_.data();
-    const std::size_t stride = size_;
-    for (std::size_t i = first; i < size_; ++i) {
-      int not_equal = 0, non_negative = 1, non_positive = 1;
-      for (int k = 0; k < width; ++k) {
-        const float d = values[static_cast<std::size_t>(k) * stride + i] - row[k];
-        not_equal |= static_cast<int>(d != 0.0f);
-        non_negative &= static_cast<int>(d >= 0.0f);
-        non_positive &= static_cast<int>(d <= 0.0f);
+  // Peels the individual with objective row `row` off the members: every member it dominates
+  // loses one from its count, and newly_free[i] = 1 where that count reaches 0.
+  void peel(const float* row, std::vector<int>& count, std::vector<std::uint8_t>& newly_free) const {
+    newly_free.resize(size_);
+    int* __restrict remaining = count.data();
+    std::uint8_t* __restrict freed = newly_free.data();
+    for_each_width([&](auto width) {
+      for (std::size_t i = 0; i < size_; ++i) {
+        const int over = relate(row, i, width).over;
+        const int left = remaining[i] - over;
+        remaining[i] = left;
+        freed[i] = static_cast<std::uint8_t>(over & static_cast<int>(left == 0));
       }
-      // With nothing to compare (no objective) the objective test records nothing.
-      int by = not_equal & non_negative;
-      int over = not_equal & non_positive & (by ^ 1);
-      if constexpr (RESTRICTED) {
-        const int other = levels[i];
-        const int same = static_cast<int>(other == level);
-        by = static_cast<int>(other < level) | (same & by);
-        over = static_cast<int>(other > level) | (same & over);
-      }
-      by_out[i] = static_cast<std::uint8_t>(by);
-      over_out[i] = static_cast<std::uint8_t>(over);
+    });
+  }
+
+ private:
+  struct Relation {
+    int by;    // the member dominates the individual
+    int over;  // the individual dominates the member
+  };
+
+  // Differences are formed member minus individual in single precision; with no objective the
+  // test records nothing.
+  template <typename Width>
+  Relation relate(const float* row, std::size_t i, Width width_constant) const {
+    const int width = Width::value >= 0 ? Width::value : width_;
+    (void)width_constant;
+    int not_equal = 0, non_negative = 1, non_positive = 1;
+    for (int k = 0; k < width; ++k) {
+      const float d = values_[static_cast<std::size_t>(k) * size_ + i] - row[k];
+      not_equal |= static_cast<int>(d != 0.0f);
+      non_negative &= static_cast<int>(d >= 0.0f);
+      non_positive &= static_cast<int>(d <= 0.0f);
+    }
+    const int by = not_equal & non_negative;
+    return {by, not_equal & non_positive & (by ^ 1)};
+  }
+
+  // Calls `work` with the number of objectives as a constant when it is small (-1 otherwise).
+  template <typename Work>
+  void for_each_width(Work work) const {
+    switch (width_) {
+      case 0: work(std::integral_constant<int, 0>{}); break;
+      case 1: work(std::integral_constant<int, 1>{}); break;
+      case 2: work(std::integral_constant<int, 2>{}); break;
+      case 3: work(std::integral_constant<int, 3>{}); break;
+      case 4: work(std::integral_constant<int, 4>{}); break;
+      default: work(std::integral_constant<int, -1>{}); break;
     }
   }
 
   int width_;
-  bool restricted_;
   std::size_t size_ = 0;
   std::vector<float> values_;
-  std::vector<int> restriction_;
 };
 
 // Non-dominated sorting without dominance lists: when a front is peeled, the individuals each of
 // its members dominates are found again by testing the unplaced ones in ascending order (the
 // order the lists would hold). Memory stays linear in the number of individuals.
-void sort_into_fronts(const Matrix<float>& objectives, const Array<int>* restriction, int n_objectives, int n,
-                      Array<int>& front_size, Array<int>& front_members, int& n_fronts) {
+void sort_into_fronts(const Matrix<float>& objectives, int n_objectives, int n, Array<int>& front_size,
+                      Array<int>& front_members, int& n_fronts) {
   if (n < 1) {
     n_fronts = 1;
     return;
@@ -113,8 +120,8 @@ void sort_into_fronts(const Matrix<float>& objectives, const Array<int>* restric
   for (int f = 1; f <= n; ++f) front_size(f) = 0, front_members(f) = 0;
   std::vector<int> everyone(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) everyone[static_cast<std::size_t>(i)] = i + 1;
-  RowSet all(n_objectives, restriction != nullptr);
-  all.assign(objectives, restriction, everyone);
+  RowSet all(n_objectives);
+  all.assign(objectives, everyone);
 
   // dominated_count(p): the individuals that dominate p, from one test per unordered pair.
   std::vector<int> dominated_count(static_cast<std::size_t>(n) + 1, 0);
@@ -122,7 +129,7 @@ void sort_into_fronts(const Matrix<float>& objectives, const Array<int>* restric
   std::vector<float> row;
   for (int p = 1; p < n; ++p) {
     const std::size_t self = static_cast<std::size_t>(p - 1);
-    all.compare(all.row_of(self, row), all.level_of(self), self + 1, dominated_by, dominates);
+    all.compare(all.row_of(self, row), self + 1, dominated_by, dominates);
     int count = 0;
     for (std::size_t i = self + 1; i < static_cast<std::size_t>(n); ++i) {
       count += dominated_by[i];
@@ -132,28 +139,28 @@ void sort_into_fronts(const Matrix<float>& objectives, const Array<int>* restric
   }
 
   int placed = 0;
-  std::vector<int> unplaced;
+  std::vector<int> unplaced, count_left;
   for (int p = 1; p <= n; ++p) {
     if (dominated_count[static_cast<std::size_t>(p)] == 0) {
       front_members(++placed) = p;
       ++front_size(1);
     } else {
       unplaced.push_back(p);
+      count_left.push_back(dominated_count[static_cast<std::size_t>(p)]);
     }
   }
   n_fronts = 1;
   int offset = 0;
-  RowSet rest(n_objectives, restriction != nullptr);
-  std::vector<int> still_unplaced;
+  RowSet rest(n_objectives);
+  std::vector<std::uint8_t> newly_free;
   for (int r = 1; placed < n; ++r) {
     if (r > n) stop_program(ConsoleLine().text("error pareto"));
-    rest.assign(objectives, restriction, unplaced);
+    rest.assign(objectives, unplaced);
     int joined = 0;
     for (int position = offset + 1; position <= offset + front_size(r); ++position) {
-      const std::size_t p = static_cast<std::size_t>(front_members(position) - 1);
-      rest.compare(all.row_of(p, row), all.level_of(p), 0, dominated_by, dominates);
+      rest.peel(all.row_of(static_cast<std::size_t>(front_members(position) - 1), row), count_left, newly_free);
       for (std::size_t i = 0; i < unplaced.size(); ++i) {
-        if (dominates[i] && --dominated_count[static_cast<std::size_t>(unplaced[i])] == 0) {
+        if (newly_free[i]) {
           front_members(++placed) = unplaced[i];
           ++joined;
         }
@@ -162,11 +169,16 @@ void sort_into_fronts(const Matrix<float>& objectives, const Array<int>* restric
     if (r < n) front_size(r + 1) = joined;
     ++n_fronts;
     offset += front_size(r);
-    still_unplaced.clear();
-    for (const int q : unplaced) {
-      if (dominated_count[static_cast<std::size_t>(q)] != 0) still_unplaced.push_back(q);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < unplaced.size(); ++i) {
+      if (count_left[i] != 0) {
+        unplaced[kept] = unplaced[i];
+        count_left[kept] = count_left[i];
+        ++kept;
+      }
     }
-    unplaced.swap(still_unplaced);
+    unplaced.resize(kept);
+    count_left.resize(kept);
   }
 }
 
@@ -174,7 +186,7 @@ void sort_into_fronts(const Matrix<float>& objectives, const Array<int>* restric
 
 void PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals, Array<int>& front_size,
             Array<int>& front_members, int& n_fronts) {
-  sort_into_fronts(objectives, nullptr, n_objectives, n_individuals, front_size, front_members, n_fronts);
+  sort_into_fronts(objectives, n_objectives, n_individuals, front_size, front_members, n_fronts);
 }
 
 // Every individual with a smaller restriction dominates every one with a larger, so the fronts
@@ -205,7 +217,7 @@ void PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction,
     }
     Array<int> sizes(n), members(n);
     int fronts = 0;
-    sort_into_fronts(rows, nullptr, n_objectives, n, sizes, members, fronts);
+    sort_into_fronts(rows, n_objectives, n, sizes, members, fronts);
     for (int i = 1; i <= n; ++i) front_members(placed + i) = order[first + static_cast<std::size_t>(members(i) - 1)];
     for (int f = 1; f <= fronts; ++f) front_size(n_fronts + f) = sizes(f);
     n_fronts += fronts;
