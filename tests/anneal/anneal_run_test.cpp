@@ -186,6 +186,18 @@ TEST_F(AnnealProgram, StartsFromAResultFileOfAnyProgram) {
   EXPECT_NE(out_.find(range), std::string::npos) << range << out_;
 }
 
+TEST_F(AnnealProgram, AnEmptySequenceGivesAnEmptyAssignmentAtOnce) {
+  folder_.write("sequence.txt", "");
+  Parameters p;
+  p.sweeps = "1000000000";
+  ASSERT_EQ(run(p), EXIT_NORMAL) << out_ << err_;
+  EXPECT_NE(out_.find(" Input sequence has   0  residues: \n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find(" Round  1  sweeps:  0 "), std::string::npos) << out_;
+  // The replicas' starts are all the same empty assignment: one is written.
+  EXPECT_EQ(read_file(folder_.file("result.txt")), " Output_data\n \n \n");
+  EXPECT_EQ(final_rows().size(), 1u);
+}
+
 TEST_F(AnnealProgram, BadInputStopsWithTheOtherProgramsMessagesAndStatuses) {
   Parameters no_replicas;
   no_replicas.replicas = "0";
