@@ -178,6 +178,36 @@ void BM_NsgaAttempt(benchmark::State& state) {
 }
 BENCHMARK(BM_NsgaAttempt)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The parts of one attempt: the collection of group_size offspring (mating pool included) and the
+// elitist choice among group and offspring (the dominance sort and crowding distances).
+void BM_CollectOffspring(benchmark::State& state) {
+  RUN& run = shared_run("mbp", static_cast<int>(state.range(0)));
+  std::ostringstream out;
+  for (auto _ : state) {
+    FILL_MATING_POOL(run);
+    COLLECT_OFFSPRING(run, out);
+  }
+}
+BENCHMARK(BM_CollectOffspring)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ElitismChoice(benchmark::State& state) {
+  RUN& run = shared_run("mbp", static_cast<int>(state.range(0)));
+  RUN_COLLECTIONS& c = run.collections;
+  const int m = run.parameters.group_size;
+  std::ostringstream out;
+  FILL_MATING_POOL(run);
+  COLLECT_OFFSPRING(run, out);
+  for (int i = 1; i <= m; ++i) {
+    c.pool_Ng(i) = c.GROUP(i).Ng, c.pool_Nb(i) = c.GROUP(i).Nb, c.pool_Ne(i) = c.GROUP(i).Ne, c.pool_Nu(i) = c.GROUP(i).Nu;
+  }
+  Array<int> chosen(m);
+  for (auto _ : state) {
+    ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, m, -1, m + c.n_offspring, chosen, c.pareto_order,
+                   c.crowding_distance);
+  }
+}
+BENCHMARK(BM_ElitismChoice)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // Monte Carlo sweeps over the ubiquitin group of 100, ten per stage as a step makes them; the
 // time is per sweep.
 void BM_MonteCarloSweep(benchmark::State& state) {
