@@ -72,8 +72,8 @@ bool parse_real(std::string_view token, float& value) {
 
 }  // namespace
 
-FreeFormatReader::FreeFormatReader(std::istream& in, std::string source_name)
-    : in_(in), source_name_(std::move(source_name)) {}
+FreeFormatReader::FreeFormatReader(std::istream& in, std::string source_name, int lines_before)
+    : in_(in), source_name_(std::move(source_name)), line_number_(lines_before) {}
 
 bool FreeFormatReader::fetch_line() {
   if (!std::getline(in_, line_)) {

@@ -40,7 +40,9 @@ struct ReadFailure {
 
 class FreeFormatReader {
  public:
-  FreeFormatReader(std::istream& in, std::string source_name);
+  // `lines_before`: lines of the stream already read by other means (the reader's line numbers
+  // count on from there).
+  FreeFormatReader(std::istream& in, std::string source_name, int lines_before = 0);
 
   // One free-format read of `items`; false on a read error, described by failure().
   bool read(std::span<const ReadItem> items, std::string_view context);

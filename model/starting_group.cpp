@@ -22,7 +22,8 @@ bool READ_SEED(std::istream& console, std::ostream& out, int& seed, Stop& stop) 
                       " Input a random number seed (when 0 is input, it will be generated based on the clock time "
                       "automatically): "));
   out.flush();
-  FreeFormatReader reader(console, "standard input");
+  // The control file name took the first line of the console.
+  FreeFormatReader reader(console, "standard input", 1);
   seed = 0;
   if (!reader.read(integer_item(seed), "the random number seed")) return read_error(stop, reader);
   if (seed == 0) {
