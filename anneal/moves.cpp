@@ -315,19 +315,31 @@ bool FRAGMENT_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOUR
   const bool steer = best_joints > 0 && stream.next() < JOINT_STEERING;
   const int c = draw_element(stream, steer ? best_joined : best_starts);
   const bool overlap = c < a + L && a < c + L;
-  if (!overlap && stream.next() < 0.5f) {
-    return map_rows(context, state, journal, scratch, std::min(a, c), std::max(b, c + L - 1), [&](int x) {
-      if (x >= a && x <= b) return c + (x - a);
-      if (x >= c && x < c + L) return a + (x - c);
-      return x;
-    });
+  const bool swap = !overlap && stream.next() < 0.5f;
+  int first = 0, last = 0;
+  fragment_range(a, L, c, swap, first, last);
+  return map_rows(context, state, journal, scratch, first, last,
+                  [&](int x) { return fragment_source_row(a, L, c, swap, x); });
+}
+
+void fragment_range(int a, int L, int c, bool swap, int& first, int& last) {
+  if (swap) {
+    first = std::min(a, c);
+    last = std::max(a, c) + L - 1;
+  } else if (c > a) {
+    first = a;
+    last = c + L - 1;
+  } else {
+    first = c;
+    last = a + L - 1;
   }
-  // Rotation: the fragment lands at c and the rows it passes over close up behind it.
-  if (c > a) {
-    return map_rows(context, state, journal, scratch, a, c + L - 1,
-                    [&](int x) { return x >= c ? a + (x - c) : x + L; });
-  }
-  return map_rows(context, state, journal, scratch, c, b, [&](int x) { return x < c + L ? a + (x - c) : x - L; });
+}
+
+int fragment_source_row(int a, int L, int c, bool swap, int x) {
+  if (x >= c && x < c + L) return a + (x - c);  // the fragment's new place
+  if (swap) return x >= a && x < a + L ? c + (x - a) : x;
+  // Rotation: the rows the fragment passes over close up behind it.
+  return c > a ? x + L : x - L;
 }
 
 bool PROPOSE_MOVE(MoveKind kind, const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal,

@@ -58,6 +58,12 @@ bool LINK_GUIDED_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_J
 bool FRAGMENT_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal, RandomStream& stream,
                    MOVE_SCRATCH& scratch);
 
+// Where a fragment of L rows starting at row a goes when it moves to start c, by a swap with the
+// rows there (the two blocks must not overlap) or by a rotation (the rows it passes over close up
+// behind it): the range of rows that change, and the row whose content row x takes.
+void fragment_range(int a, int L, int c, bool swap, int& first, int& last);
+int fragment_source_row(int a, int L, int c, bool swap, int x);
+
 // Whether the sequential links between residues i and i + 1 score positive: at least one good
 // connection and no bad one between the entries of the two rows.
 bool rows_link_well(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i);

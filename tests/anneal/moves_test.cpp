@@ -95,5 +95,33 @@ INSTANTIATE_TEST_SUITE_P(
       return name + (info.param.distinct_tables ? "" : "_with_self_rows");
     });
 
+// Rows 1 to 10 labelled by their numbers: the content of rows first..last after a fragment move.
+std::vector<int> moved_rows(int a, int L, int c, bool swap) {
+  int first = 0, last = 0;
+  fragment_range(a, L, c, swap, first, last);
+  std::vector<int> rows;
+  for (int x = first; x <= last; ++x) rows.push_back(fragment_source_row(a, L, c, swap, x));
+  return rows;
+}
+
+TEST(FragmentMove, LandsWholeAtItsNewStartByRotationOrSwap) {
+  struct Case {
+    int a, L, c;
+    bool swap;
+    std::vector<int> rows;  // from the first changed row on
+  };
+  for (const Case& k : {
+           Case{3, 3, 7, false, {6, 7, 8, 9, 3, 4, 5}},  // right: rows 6-9 close up to 3-6
+           Case{6, 3, 2, false, {6, 7, 8, 2, 3, 4, 5}},  // left: rows 2-5 move behind it
+           Case{3, 3, 4, false, {6, 3, 4, 5}},           // one residue on, overlapping its old place
+           Case{4, 2, 3, false, {4, 5, 3}},              // one residue back
+           Case{2, 2, 6, true, {6, 7, 4, 5, 2, 3}},      // swap with the block at 6-7
+           Case{7, 3, 1, true, {7, 8, 9, 4, 5, 6, 1, 2, 3}},
+       }) {
+    EXPECT_EQ(moved_rows(k.a, k.L, k.c, k.swap), k.rows)
+        << "fragment " << k.a << "+" << k.L << " to " << k.c << (k.swap ? " by swap" : " by rotation");
+  }
+}
+
 }  // namespace
 }  // namespace orvelle
