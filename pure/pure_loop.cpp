@@ -14,7 +14,9 @@ namespace orvelle {
 float LUCKY_RATIO(int step, int n_steps) {
   const int h = n_steps / 2;
   const int g = step - h + 2;
-  const float ratio = std::exp(static_cast<float>(g * g) / -10.0f);
+  // Squared in 64 bits: far from the middle of a very long run (|g| > 46340) a 32-bit square
+  // would overflow; the ratio there is 0 like everywhere beyond |g| = 11.
+  const float ratio = std::exp(static_cast<float>(static_cast<long long>(g) * g) / -10.0f);
   return ratio < 0.00001f ? 0.0f : ratio;
 }
 

@@ -37,6 +37,11 @@ TEST(LuckyRatio, IsExactlyZeroFarFromThePeak) {
       EXPECT_EQ(LUCKY_RATIO(step, 40), 0.0f) << step;
     }
   }
+  // In a very long run the distance from the middle squares beyond 32 bits; the ratio stays 0
+  // there and peaks as usual two steps before the middle.
+  EXPECT_EQ(LUCKY_RATIO(1, 200000), 0.0f);
+  EXPECT_EQ(LUCKY_RATIO(7, 200000), 0.0f);
+  EXPECT_EQ(LUCKY_RATIO(99998, 200000), 1.0f);
 }
 
 TEST(PureFinalRanking, FrontsByNgScoreNuNbAndEachFrontByAscendingNb) {
