@@ -1,11 +1,15 @@
 #pragma once
 // The anneal program's control file: the title word ORVELLE_ANNEAL, a free line, the block of
 // file names the other programs read, a free line, then one parameter per line (a comment may
-// follow each value).
+// follow each value). The objective comes last and may be left out (the score is then used);
+// the likelihood objective takes its residue-type weight and the CA and CB columns of every
+// table on the lines after it.
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
+#include "anneal/objective.hpp"
 #include "common/stop.hpp"
 #include "input/run_parameters.hpp"
 
@@ -20,7 +24,14 @@ struct ANNEAL_PARAMETERS {
   int n_replicas = 0;         // 1: a plain anneal; more: replica exchange over a temperature ladder
   int n_threads = 0;          // threads the replicas share; the result does not depend on it
   int n_final = 0;            // distinct final assignments to write, best first
+  std::string objective_word = "score";  // as read: "score" or "likelihood"
+  ObjectiveKind objective = ObjectiveKind::score;
+  float type_weight = 0.0f;   // likelihood: weight of the residue-type term
+  std::vector<int> ca_column, cb_column;  // likelihood: per table (index t - 1), 0 for none
 };
+
+// The likelihood settings of the parameters.
+LIKELIHOOD_SETTINGS likelihood_settings(const ANNEAL_PARAMETERS& parameters);
 
 // Asks for the control file name, reads the file and writes the echo. False when the run must
 // stop (`stop` says how).
@@ -28,5 +39,8 @@ bool READ_ANNEAL_CONTROL_FILE(std::istream& console, std::ostream& out, ANNEAL_P
 
 // The checks made right after the echo: every parameter must make sense.
 bool CHECK_ANNEAL_PARAMETERS(const ANNEAL_PARAMETERS& parameters, Stop& stop);
+
+// The check made once the tables are read: the CA and CB columns must exist in their tables.
+bool CHECK_TYPE_COLUMNS(const ANNEAL_PARAMETERS& parameters, const Array<SPECTRUM_TABLE>& tables, Stop& stop);
 
 }  // namespace orvelle

@@ -1,6 +1,7 @@
 #include "anneal/anneal_run.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <istream>
 #include <numeric>
@@ -12,9 +13,12 @@
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/ranf.hpp"
+#include "common/formatted_line.hpp"
 #include "common/text.hpp"
 #include "evolution/reports.hpp"
+#include "evolution/result_file.hpp"
 #include "evolution/run.hpp"
+#include "evolution/table_files.hpp"
 #include "input/candidates.hpp"
 #include "input/sequence.hpp"
 #include "model/initial_data_file.hpp"
@@ -110,8 +114,16 @@ bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context
   return true;
 }
 
+// A likelihood in nats as the final table and the range line write it.
+std::string likelihood_text(double nats, int width) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%*.3f", width, nats);
+  return text;
+}
+
 void report_starts(const ANNEAL_CONTEXT& context, const std::vector<Matrix<int>>& starts, std::ostream& out) {
   Array<ASSIGNMENT> group(static_cast<int>(starts.size()));
+  double lowest = 0.0, highest = 0.0;
   for (int k = 1; k <= group.size(); ++k) {
     ASSIGNMENT& a = group(k);
     a.peaks = starts[static_cast<std::size_t>(k - 1)];
@@ -121,19 +133,32 @@ void report_starts(const ANNEAL_CONTEXT& context, const std::vector<Matrix<int>>
     a.Nb = value.Nb;
     a.Ne = value.Ne;
     a.Nu = value.Nu;
+    const double nats = likelihood_nats(value);
+    lowest = k == 1 ? nats : std::min(lowest, nats);
+    highest = k == 1 ? nats : std::max(highest, nats);
   }
   write_line(out, ConsoleLine().text("After initialization: "));
   RANGE_REPORT(out, group, group.size());
+  if (context.objective.kind == ObjectiveKind::likelihood) {
+    write_line(out, ConsoleLine()
+                        .text("likelihood range: [")
+                        .text(likelihood_text(lowest, 0))
+                        .text(" , ")
+                        .text(likelihood_text(highest, 0))
+                        .text(" ]"));
+  }
 }
 
 // The final assignments, best first, become the group that the final table, the result data
-// file and the table files show; each gets its Pareto order among them (by Ng, Nu, -Nb, score).
-void store_final_assignments(const FINAL_SET& finals, RUN& run) {
+// file and the table files show; each gets its Pareto order among them (by Ng, Nu, -Nb and the
+// objective's figure). `figures` receives the figures in the same order.
+void store_final_assignments(const FINAL_SET& finals, RUN& run, std::vector<double>& figures) {
   const std::vector<const FINAL_ENTRY*> ranked = ranked_entries(finals);
   const int m = static_cast<int>(ranked.size());
   run.parameters.group_size = m;
   CREATE_RUN_COLLECTIONS(m, 0, run.n_residues, run.n_tables, run.collections);
   Matrix<float> objectives(m, 4);
+  figures.clear();
   for (int i = 1; i <= m; ++i) {
     const FINAL_ENTRY& entry = *ranked[static_cast<std::size_t>(i - 1)];
     ASSIGNMENT& a = run.collections.GROUP(i);
@@ -145,12 +170,50 @@ void store_final_assignments(const FINAL_SET& finals, RUN& run) {
     objectives(i, 1) = static_cast<float>(a.Ng);
     objectives(i, 2) = static_cast<float>(a.Nu);
     objectives(i, 3) = -static_cast<float>(a.Nb);
-    objectives(i, 4) = score_of(a);
+    objectives(i, 4) = static_cast<float>(entry.figure);
+    figures.push_back(entry.figure);
   }
   Array<int> front_size(m), front_members(m);
   int n_fronts = 0;
   PARETO(objectives, 4, m, front_size, front_members, n_fronts);
   ORDER_OF_FRONTS(front_size, front_members, n_fronts, run.collections.pareto_order);
+}
+
+// The final table of the likelihood objective: the other programs' columns, then each
+// assignment's likelihood in nats.
+void likelihood_final_table(std::ostream& out, const RUN_COLLECTIONS& run, int group_size,
+                            const std::vector<double>& likelihoods) {
+  write_line(out, ConsoleLine().text("--------- final results ------------"));
+  write_line(out, ConsoleLine().text("Ng,    Nb,    Ne,    Nu,    Pareto order,    likelihood"));
+  FormatNode row_format;
+  parse_format("(i4,2x,i4,3x,i4,3x,i4,8x,i3,a18)", row_format);
+  for (int i = 1; i <= group_size; ++i) {
+    const ASSIGNMENT& a = run.GROUP(i);
+    out << format_line(row_format, {FormatValue(static_cast<long long>(a.Ng)), FormatValue(static_cast<long long>(a.Nb)),
+                                    FormatValue(static_cast<long long>(a.Ne)), FormatValue(static_cast<long long>(a.Nu)),
+                                    FormatValue(static_cast<long long>(run.pareto_order(i))),
+                                    FormatValue(likelihood_text(likelihoods[static_cast<std::size_t>(i - 1)], 18))})
+        << '\n';
+  }
+}
+
+// The end of a likelihood run: as FINISH_RUN, with the likelihood in the final table.
+int finish_likelihood_run(std::ostream& out, std::ostream& err, RUN& run, const std::vector<double>& likelihoods) {
+  const RUN_PARAMETERS& p = run.parameters;
+  likelihood_final_table(out, run.collections, p.group_size, likelihoods);
+  const TimeOfDay stop_time = ITIME();
+  write_clock_line(out, "Stop at: ", stop_time);
+  write_cost_line(out, run.start_time, stop_time);
+  out.flush();
+  std::string error;
+  if (!WRITE_RESULT_FILE(p.output_data_file_name, run.collections.GROUP, p.group_size, run.n_residues, run.n_tables,
+                         error) ||
+      !WRITE_TABLE_FILES(p.output_tables_file_name, run.collections.GROUP, run.collections.pareto_order, p.group_size,
+                         run.sequence, run.tables, run.n_residues, run.n_tables, error)) {
+    err << "orvelle: " << error << '\n';
+    return EXIT_OUTPUT_ERROR;
+  }
+  return EXIT_NORMAL;
 }
 
 }  // namespace
@@ -160,14 +223,17 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
   RUN run;
   Stop stop;
   if (!READ_ANNEAL_CONTROL_FILE(console, out, a, stop) || !CHECK_ANNEAL_PARAMETERS(a, stop) ||
-      !read_inputs(a, out, run, stop)) {
+      !read_inputs(a, out, run, stop) || !CHECK_TYPE_COLUMNS(a, run.tables, stop)) {
     return finish_stop(stop, out, err);
   }
   ANNEAL_CONTEXT context;
   context.tables = &run.tables;
   context.n_residues = run.n_residues;
   context.n_tables = run.n_tables;
-  context.objective = make_score_objective(run.tables, run.connections, run.n_residues, run.n_tables);
+  context.objective = a.objective == ObjectiveKind::likelihood
+                          ? make_likelihood_objective(run.tables, run.connections, run.sequence, run.n_residues,
+                                                      run.n_tables, likelihood_settings(a))
+                          : make_score_objective(run.tables, run.connections, run.n_residues, run.n_tables);
   BUILD_LINK_TABLES(run.tables, run.connections, run.n_residues, run.n_tables, context.links);
 
   std::vector<Matrix<int>> starts;
@@ -191,7 +257,9 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
   FINAL_SET finals;
   MOVE_COUNTS counts;
   RUN_REPLICA_SEARCH(context, settings, seed_magnitude(run.seed), starts, out, finals, counts);
-  store_final_assignments(finals, run);
+  std::vector<double> figures;
+  store_final_assignments(finals, run, figures);
+  if (context.objective.kind == ObjectiveKind::likelihood) return finish_likelihood_run(out, err, run, figures);
   return FINISH_RUN(out, err, run);
 }
 

@@ -15,18 +15,32 @@ OBJECTIVE make_score_objective(const Array<SPECTRUM_TABLE>& tables, const CONNEC
   return objective;
 }
 
+OBJECTIVE make_likelihood_objective(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                                    const std::string& sequence, int n_residues, int n_tables,
+                                    const LIKELIHOOD_SETTINGS& settings) {
+  OBJECTIVE objective = make_score_objective(tables, connections, n_residues, n_tables);
+  objective.kind = ObjectiveKind::likelihood;
+  BUILD_LIKELIHOOD_MODEL(tables, connections, sequence, n_residues, n_tables, settings, objective.likelihood);
+  return objective;
+}
+
 void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value) {
   EVALUATE_IDV(peaks, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues,
                objective.connections->n_connections, value.Ng, value.Nb, value.Ne, value.Nu);
+  value.likelihood = objective.kind == ObjectiveKind::likelihood ? LIKELIHOOD_FULL(objective.likelihood, peaks) : 0;
 }
 
 void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
                            int new_peak, OBJECTIVE_VALUE& value) {
   ADD_CELL_CHANGE(W, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues, table,
                   residue, old_peak, new_peak, value.Ng, value.Nb, value.Ne, value.Nu);
+  if (objective.kind == ObjectiveKind::likelihood) {
+    value.likelihood += LIKELIHOOD_CELL_CHANGE(objective.likelihood, W, residue, table, old_peak, new_peak);
+  }
 }
 
-double OBJECTIVE_FIGURE(const OBJECTIVE& /*objective*/, const OBJECTIVE_VALUE& value) {
+double OBJECTIVE_FIGURE(const OBJECTIVE& objective, const OBJECTIVE_VALUE& value) {
+  if (objective.kind == ObjectiveKind::likelihood) return likelihood_nats(value);
   return 10.0 * value.Ng - 20.0 * value.Nb - 3.0 * value.Ne + value.Nu;
 }
 

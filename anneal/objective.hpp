@@ -1,15 +1,18 @@
 #pragma once
 // The objective the anneal maximises, behind one small interface: a full evaluation of a matrix
 // and the incremental change of one cell. The four counts are always kept (the reports and the
-// final table show them); an objective may keep more beside them.
+// final table show them); the likelihood objective keeps its value beside them.
 
+#include <string>
+
+#include "anneal/likelihood.hpp"
 #include "common/matrix.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 
 namespace orvelle {
 
-enum class ObjectiveKind { score };
+enum class ObjectiveKind { score, likelihood };
 
 struct OBJECTIVE {
   ObjectiveKind kind = ObjectiveKind::score;
@@ -17,15 +20,21 @@ struct OBJECTIVE {
   const CONNECTION_TABLE* connections = nullptr;
   int n_residues = 0;
   int n_tables = 0;
+  LIKELIHOOD_MODEL likelihood;  // the likelihood objective's terms; empty for the score
 };
 
 struct OBJECTIVE_VALUE {
   int Ng = 0, Nb = 0, Ne = 0, Nu = 0;
+  long long likelihood = 0;  // in LIKELIHOOD_UNIT; 0 for the score
   friend bool operator==(const OBJECTIVE_VALUE&, const OBJECTIVE_VALUE&) = default;
 };
 
 OBJECTIVE make_score_objective(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                                int n_residues, int n_tables);
+
+OBJECTIVE make_likelihood_objective(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                                    const std::string& sequence, int n_residues, int n_tables,
+                                    const LIKELIHOOD_SETTINGS& settings);
 
 // The value of a whole matrix, built cell by cell.
 void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value);
@@ -35,7 +44,13 @@ void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECT
 void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
                            int new_peak, OBJECTIVE_VALUE& value);
 
-// The figure the search maximises (for the score: 10 Ng - 20 Nb - 3 Ne + Nu).
+// The figure the search maximises: for the score 10 Ng - 20 Nb - 3 Ne + Nu, for the likelihood
+// its value in nats.
 double OBJECTIVE_FIGURE(const OBJECTIVE& objective, const OBJECTIVE_VALUE& value);
+
+// The likelihood of a value in nats.
+inline double likelihood_nats(const OBJECTIVE_VALUE& value) {
+  return static_cast<double>(value.likelihood) * LIKELIHOOD_UNIT;
+}
 
 }  // namespace orvelle

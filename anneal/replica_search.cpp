@@ -151,7 +151,9 @@ class Search {
     line.text("Round").integer(rounds_).text(" sweeps:").integer(sweeps_done_).text(" temperature:");
     line.real(static_cast<float>(replicas_.empty() ? 0.0 : replicas_.front().temperature));
     if (best != nullptr) {
-      line.text(" best score:").real(static_cast<float>(best->figure)).text(" Ng, Nb, Ne, Nu:");
+      const bool likelihood = context_.objective.kind == ObjectiveKind::likelihood;
+      line.text(likelihood ? " best likelihood:" : " best score:").real(static_cast<float>(best->figure));
+      line.text(" Ng, Nb, Ne, Nu:");
       line.integer(best->value.Ng).integer(best->value.Nb).integer(best->value.Ne).integer(best->value.Nu);
     }
     char seconds[32];

@@ -85,6 +85,7 @@ TEST(AnnealControlFile, ReadsNamesAndParametersAndEchoesThem) {
       " number of replicas is:   2\n"
       " number of threads is:   4\n"
       " number of final assignments is:   10\n"
+      " objective is: score\n"
       " *********************************************************\n";
   EXPECT_NE(run.out.find(" Enter control file name:\n *********************************************************\n"
                          " Check the following input: \n Sequence file name is: seq.txt\n"),
@@ -137,6 +138,75 @@ TEST(AnnealControlFile, MissingFileAndUnreadableParameterStopTheRun) {
   EXPECT_FALSE(short_file.ok);
   EXPECT_EQ(short_file.stop.status, EXIT_READ_ERROR);
   EXPECT_NE(short_file.stop.error_text.find("number of threads"), std::string::npos) << short_file.stop.error_text;
+}
+
+// The objective comes last: left out it is the score; the likelihood reads its weight and the
+// CA and CB columns of every table, and the echo shows them.
+TEST(AnnealControlFile, ObjectiveIsTheScoreUnlessTheLikelihoodIsNamed) {
+  EXPECT_EQ(read_control(anneal_lines()).parameters.objective, ObjectiveKind::score);
+
+  Lines lines = anneal_lines();
+  for (const char* line : {"likelihood   objective", "2.5   residue-type weight", "3   CA of table 1",
+                           "4   CB of table 1", "0", "0"}) {
+    lines.push_back(line);
+  }
+  const ControlRun run = read_control(lines);
+  ASSERT_TRUE(run.ok) << run.stop.error_text;
+  const ANNEAL_PARAMETERS& p = run.parameters;
+  EXPECT_EQ(p.objective, ObjectiveKind::likelihood);
+  EXPECT_EQ(p.type_weight, 2.5f);
+  EXPECT_EQ(p.ca_column, (std::vector<int>{3, 0}));
+  EXPECT_EQ(p.cb_column, (std::vector<int>{4, 0}));
+  EXPECT_NE(run.out.find(" objective is: likelihood\n residue-type weight is:   2.50000\n"
+                         " CA and CB columns of table   1  are:   3  4\n"
+                         " CA and CB columns of table   2  are:   0  0\n"),
+            std::string::npos)
+      << run.out;
+
+  Lines score = anneal_lines();
+  score.push_back("score");
+  EXPECT_EQ(read_control(score).parameters.objective, ObjectiveKind::score);
+
+  Lines short_file = lines;
+  short_file.pop_back();
+  const ControlRun cut = read_control(short_file);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_EQ(cut.stop.status, EXIT_READ_ERROR);
+  EXPECT_NE(cut.stop.error_text.find("CB column of table 2"), std::string::npos) << cut.stop.error_text;
+}
+
+TEST(AnnealControlFile, LikelihoodSettingsThatMakeNoSenseStopTheRun) {
+  struct Case {
+    std::string objective;
+    float weight;
+    std::vector<int> ca, cb;
+    const char* message;  // nullptr when accepted
+  };
+  for (const Case& c : {
+           Case{"likelihood", 0.0f, {3, 0}, {4, 0}, nullptr},
+           Case{"likelihood", 100.0f, {0, 0}, {0, 0}, nullptr},
+           Case{"Likelihood", 1.0f, {}, {}, "the objective is \"Likelihood\": give score or likelihood"},
+           Case{"likelihood", -1.0f, {3, 0}, {4, 0}, "the residue-type weight is -1.00000: it must lie between 0 and 100"},
+           Case{"likelihood", 1.0f, {3, -1}, {4, 0}, "the CA column of table 2 is -1: it cannot be negative"},
+           Case{"likelihood", 1.0f, {3, 0}, {3, 0}, "the CA and CB columns of table 1 are both 3"},
+       }) {
+    ANNEAL_PARAMETERS p;
+    p.run_time = 10.0f;
+    p.start_temperature = 2.0f;
+    p.end_temperature = 1.0f;
+    p.n_replicas = p.n_threads = p.n_final = 1;
+    p.objective_word = c.objective;
+    p.objective = c.objective == "likelihood" ? ObjectiveKind::likelihood : ObjectiveKind::score;
+    p.type_weight = c.weight;
+    p.ca_column = c.ca;
+    p.cb_column = c.cb;
+    Stop stop;
+    const bool ok = CHECK_ANNEAL_PARAMETERS(p, stop);
+    EXPECT_EQ(ok, c.message == nullptr) << c.objective << " " << c.weight;
+    if (c.message != nullptr) {
+      EXPECT_EQ(stop.console_line, std::string(" Error: ") + c.message);
+    }
+  }
 }
 
 struct ParameterCase {

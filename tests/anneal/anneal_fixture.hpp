@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "anneal/anneal_state.hpp"
+#include "anneal/replica_search.hpp"
 #include "common/text.hpp"
 #include "input/candidates.hpp"
 #include "tests/model/random_model.hpp"
@@ -25,6 +26,26 @@ inline ANNEAL_CONTEXT make_context(const test::Model& model) {
   context.n_residues = model.n_residues;
   context.n_tables = model.n_tables;
   context.objective = make_score_objective(model.tables, model.connections, model.n_residues, model.n_tables);
+  BUILD_LINK_TABLES(model.tables, model.connections, model.n_residues, model.n_tables, context.links);
+  return context;
+}
+
+// The context with the likelihood objective: a random sequence of the 20 types (and now and
+// then a letter of none), columns 1 and 2 of every table taken as CA and CB.
+inline ANNEAL_CONTEXT make_likelihood_context(const test::Model& model, std::mt19937& rng) {
+  const std::string letters = "ACDEFGHIKLMNPQRSTVWYX";
+  std::string sequence;
+  for (int r = 0; r < model.n_residues; ++r) sequence += letters[rng() % letters.size()];
+  LIKELIHOOD_SETTINGS settings;
+  settings.type_weight = 0.5 + 0.25 * static_cast<double>(rng() % 4);
+  settings.ca_column.assign(static_cast<std::size_t>(model.n_tables), 1);
+  settings.cb_column.assign(static_cast<std::size_t>(model.n_tables), 2);
+  ANNEAL_CONTEXT context;
+  context.tables = &model.tables;
+  context.n_residues = model.n_residues;
+  context.n_tables = model.n_tables;
+  context.objective = make_likelihood_objective(model.tables, model.connections, sequence, model.n_residues,
+                                                model.n_tables, settings);
   BUILD_LINK_TABLES(model.tables, model.connections, model.n_residues, model.n_tables, context.links);
   return context;
 }
@@ -47,8 +68,9 @@ inline Matrix<int> irregular_start(const test::Model& model, std::mt19937& rng, 
 // What every move must keep, against the matrix the replica started from: cells that may not
 // change hold their starting entry; every other entry is its starting one, none, or a candidate
 // of its residue; no peak is used more often than its capacity or its starting uses; the uses,
-// the hash and (for rows joining two different tables) the counts agree with the matrix.
-inline void expect_invariants(const test::Model& model, const Matrix<int>& start,
+// the hash, the likelihood (when it is the objective) and (for rows joining two different tables)
+// the counts agree with the matrix.
+inline void expect_invariants(const test::Model& model, const ANNEAL_CONTEXT& context, const Matrix<int>& start,
                               const ANNEAL_STATE& state, bool counts_follow_full_evaluation, const char* move) {
   SCOPED_TRACE(move);
   for (int t = 1; t <= model.n_tables; ++t) {
@@ -69,6 +91,9 @@ inline void expect_invariants(const test::Model& model, const Matrix<int>& start
     }
   }
   ASSERT_EQ(state.hash, matrix_hash(state.peaks));
+  if (context.objective.kind == ObjectiveKind::likelihood) {
+    ASSERT_EQ(state.value.likelihood, LIKELIHOOD_FULL(context.objective.likelihood, state.peaks));
+  }
   if (counts_follow_full_evaluation) {
     const test::Counts full = test::evaluate(model, state.peaks);
     ASSERT_EQ((test::Counts{state.value.Ng, state.value.Nb, state.value.Ne, state.value.Nu}), full);
@@ -140,6 +165,18 @@ inline SyntheticProtein synthetic_protein(int n, unsigned seed) {
   protein.model.connections =
       test::make_connections({{1, 2, 1, 1, 0, 0}, {1, 2, 2, 2, 0, 0}, {1, 2, 3, 3, 0, -1}, {1, 2, 4, 4, 0, -1}});
   return protein;
+}
+
+// A run of n_sweeps sweeps cooled from 6 to 1.5.
+inline SEARCH_SETTINGS sweep_settings(int n_sweeps, int n_replicas, int n_threads, int n_final) {
+  SEARCH_SETTINGS s;
+  s.n_sweeps = n_sweeps;
+  s.start_temperature = 6.0;
+  s.end_temperature = 1.5;
+  s.n_replicas = n_replicas;
+  s.n_threads = n_threads;
+  s.n_final = n_final;
+  return s;
 }
 
 // Residues whose entries are the true ones in every table.

@@ -12,6 +12,7 @@ namespace {
 using anneal_testing::expect_invariants;
 using anneal_testing::irregular_start;
 using anneal_testing::make_context;
+using anneal_testing::make_likelihood_context;
 
 void expect_same_state(const ANNEAL_STATE& a, const ANNEAL_STATE& b) {
   ASSERT_EQ(a.peaks, b.peaks);
@@ -24,10 +25,12 @@ struct PropertyCase {
   MoveKind kind;
   bool distinct_tables;  // rows joining a table with itself are scored one-sidedly, so the
                          // counts are compared with a full evaluation only without them
+  bool likelihood = false;  // the likelihood objective, compared with a full recomputation
 };
 
 void PrintTo(const PropertyCase& c, std::ostream* out) {
-  *out << MOVE_NAMES[static_cast<std::size_t>(c.kind)] << (c.distinct_tables ? "" : ", with self rows");
+  *out << MOVE_NAMES[static_cast<std::size_t>(c.kind)] << (c.distinct_tables ? "" : ", with self rows")
+       << (c.likelihood ? ", likelihood" : "");
 }
 
 class EveryMove : public testing::TestWithParam<PropertyCase> {};
@@ -38,7 +41,8 @@ class EveryMove : public testing::TestWithParam<PropertyCase> {};
 // (refused, or thrown back at random as Metropolis would) leaves the state exactly as it was.
 TEST_P(EveryMove, KeepsCountsCandidacyCapacityAndPreassignment) {
   const PropertyCase c = GetParam();
-  std::mt19937 rng(1234u + static_cast<unsigned>(c.kind) * 17u + (c.distinct_tables ? 0u : 1000u));
+  std::mt19937 rng(1234u + static_cast<unsigned>(c.kind) * 17u + (c.distinct_tables ? 0u : 1000u) +
+                   (c.likelihood ? 5000u : 0u));
   test::RandomModelShape shape;
   shape.max_residues = 12;
   shape.max_tables = 3;
@@ -52,7 +56,7 @@ TEST_P(EveryMove, KeepsCountsCandidacyCapacityAndPreassignment) {
   long long built = 0;
   for (int trial = 0; trial < 300; ++trial) {
     const test::Model model = test::random_model(rng, shape);
-    const ANNEAL_CONTEXT context = make_context(model);
+    const ANNEAL_CONTEXT context = c.likelihood ? make_likelihood_context(model, rng) : make_context(model);
     const Matrix<int> start = irregular_start(model, rng, trial % 3 == 0 ? 0.15 : 0.0);
     ANNEAL_STATE state;
     SET_STATE(context, start, state);
@@ -70,7 +74,7 @@ TEST_P(EveryMove, KeepsCountsCandidacyCapacityAndPreassignment) {
         continue;
       }
       if (!journal.changes.empty()) ++built;
-      expect_invariants(model, start, state, c.distinct_tables, MOVE_NAMES[static_cast<std::size_t>(c.kind)]);
+      expect_invariants(model, context, start, state, c.distinct_tables, MOVE_NAMES[static_cast<std::size_t>(c.kind)]);
       if (HasFatalFailure()) return;
       if (stream.next() < 0.3f) {
         UNDO_MOVE(state, journal);
@@ -88,11 +92,20 @@ INSTANTIATE_TEST_SUITE_P(
                     PropertyCase{MoveKind::residue_exchange, true}, PropertyCase{MoveKind::spin_system, true},
                     PropertyCase{MoveKind::link_guided, true}, PropertyCase{MoveKind::fragment, true},
                     PropertyCase{MoveKind::single_cell, false}, PropertyCase{MoveKind::residue_exchange, false},
-                    PropertyCase{MoveKind::link_guided, false}, PropertyCase{MoveKind::fragment, false}),
+                    PropertyCase{MoveKind::link_guided, false}, PropertyCase{MoveKind::fragment, false},
+                    PropertyCase{MoveKind::single_cell, true, true}, PropertyCase{MoveKind::peak_move, true, true},
+                    PropertyCase{MoveKind::residue_exchange, true, true},
+                    PropertyCase{MoveKind::spin_system, true, true}, PropertyCase{MoveKind::link_guided, true, true},
+                    PropertyCase{MoveKind::fragment, true, true}, PropertyCase{MoveKind::single_cell, false, true},
+                    PropertyCase{MoveKind::peak_move, false, true},
+                    PropertyCase{MoveKind::residue_exchange, false, true},
+                    PropertyCase{MoveKind::spin_system, false, true},
+                    PropertyCase{MoveKind::link_guided, false, true}, PropertyCase{MoveKind::fragment, false, true}),
     [](const testing::TestParamInfo<PropertyCase>& info) {
       std::string name = MOVE_NAMES[static_cast<std::size_t>(info.param.kind)];
       for (char& ch : name) ch = ch == ' ' ? '_' : ch;
-      return name + (info.param.distinct_tables ? "" : "_with_self_rows");
+      return name + (info.param.distinct_tables ? "" : "_with_self_rows") +
+             (info.param.likelihood ? "_likelihood" : "");
     });
 
 // Rows 1 to 10 labelled by their numbers: the content of rows first..last after a fragment move.

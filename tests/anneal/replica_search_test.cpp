@@ -14,18 +14,8 @@ namespace {
 
 using anneal_testing::make_context;
 using anneal_testing::residues_right;
+using anneal_testing::sweep_settings;
 using anneal_testing::synthetic_protein;
-
-SEARCH_SETTINGS sweep_settings(int n_sweeps, int n_replicas, int n_threads, int n_final) {
-  SEARCH_SETTINGS s;
-  s.n_sweeps = n_sweeps;
-  s.start_temperature = 6.0;
-  s.end_temperature = 1.5;
-  s.n_replicas = n_replicas;
-  s.n_threads = n_threads;
-  s.n_final = n_final;
-  return s;
-}
 
 TEST(ReplicaSearch, LadderCoolsTheColdestFromStartToEndAndStaysGeometric) {
   SEARCH_SETTINGS s = sweep_settings(100, 1, 1, 1);
@@ -104,7 +94,7 @@ TEST(ReplicaSearch, SweepsKeepTheStateConsistent) {
   for (const double temperature : {8.0, 3.0, 1.0}) {
     replica.temperature = temperature;
     for (int s = 0; s < 20; ++s) RUN_SWEEP(context, replica);
-    anneal_testing::expect_invariants(protein.model, start, replica.state, true, "sweep");
+    anneal_testing::expect_invariants(protein.model, context, start, replica.state, true, "sweep");
     EXPECT_EQ(replica.figure, OBJECTIVE_FIGURE(context.objective, replica.state.value));
   }
   for (int k = 0; k < N_MOVE_KINDS; ++k) {

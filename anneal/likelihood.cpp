@@ -1,0 +1,287 @@
+#include "anneal/likelihood.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "anneal/shift_statistics.hpp"
+
+namespace orvelle {
+
+namespace {
+
+bool is_present(float shift) { return !(shift > ABSENT_SHIFT); }
+
+bool inside(int residue, int n_residues) { return residue >= 1 && residue <= n_residues; }
+
+// A term in whole units, kept within +-1000 nats.
+int units(double nats) {
+  const double x = std::clamp(nats / LIKELIHOOD_UNIT, -1e9, 1e9);
+  return static_cast<int>(std::llround(x));
+}
+
+double log_normal(double x, double mean, double sd) {
+  const double z = (x - mean) / sd;
+  return -0.5 * z * z - std::log(sd * std::sqrt(2.0 * std::numbers::pi));
+}
+
+// The term of two present shifts that a row compares.
+double match_term(float shift_a, float tolerance_a, float shift_b, float tolerance_b,
+                  const DIFFERENCE_DENSITY& density) {
+  const double d = static_cast<double>(shift_a) - static_cast<double>(shift_b);
+  const double half_a = 0.5 * static_cast<double>(tolerance_a);
+  const double half_b = 0.5 * static_cast<double>(tolerance_b);
+  const double s = std::max(std::sqrt(half_a * half_a + half_b * half_b), MIN_MATCH_WIDTH);
+  const double normal = std::exp(log_normal(d, 0.0, s));
+  return std::log((1.0 - OUTLIER_SHARE) * normal / density_at(density, d) + OUTLIER_SHARE);
+}
+
+LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int r) {
+  LIKELIHOOD_ROW row;
+  row.table_a = connections.rows(r, TABLE_A);
+  row.table_b = connections.rows(r, TABLE_B);
+  row.offset_a = connections.rows(r, OFFSET_A);
+  row.offset_b = connections.rows(r, OFFSET_B);
+  const int column_a = connections.rows(r, COLUMN_A);
+  const int column_b = connections.rows(r, COLUMN_B);
+  const SPECTRUM_TABLE& a = tables(row.table_a);
+  const SPECTRUM_TABLE& b = tables(row.table_b);
+  std::vector<double> differences;
+  differences.reserve(static_cast<std::size_t>(a.n_peaks) * static_cast<std::size_t>(b.n_peaks));
+  for (int p = 1; p <= a.n_peaks; ++p) {
+    if (!is_present(a.shift(p, column_a))) continue;
+    for (int q = 1; q <= b.n_peaks; ++q) {
+      if (!is_present(b.shift(q, column_b))) continue;
+      differences.push_back(static_cast<double>(a.shift(p, column_a)) - static_cast<double>(b.shift(q, column_b)));
+    }
+  }
+  const DIFFERENCE_DENSITY density = make_difference_density(std::move(differences));
+  row.pair = Matrix<int>(a.n_peaks, b.n_peaks);
+  for (int p = 1; p <= a.n_peaks; ++p) {
+    if (!is_present(a.shift(p, column_a))) continue;
+    for (int q = 1; q <= b.n_peaks; ++q) {
+      if (!is_present(b.shift(q, column_b))) continue;
+      row.pair(p, q) = units(match_term(a.shift(p, column_a), a.tolerance(p, column_a), b.shift(q, column_b),
+                                        b.tolerance(q, column_b), density));
+    }
+  }
+  auto single_terms = [](const SPECTRUM_TABLE& table, int column, Array<int>& alone, Array<int>& outside) {
+    alone = Array<int>(table.n_peaks);
+    outside = Array<int>(table.n_peaks);
+    for (int p = 1; p <= table.n_peaks; ++p) {
+      if (!is_present(table.shift(p, column))) continue;
+      alone(p) = units(-EMPTY_PARTNER_PENALTY);
+      outside(p) = units(std::log(OUTLIER_SHARE));
+    }
+  };
+  single_terms(a, column_a, row.alone_a, row.outside_a);
+  single_terms(b, column_b, row.alone_b, row.outside_b);
+  return row;
+}
+
+// The residue-type term of every peak of a table at every residue, with the reward.
+Matrix<int> placed_terms(const SPECTRUM_TABLE& table, const CONNECTION_TABLE& connections, int t,
+                         const std::string& sequence, int n_residues, const LIKELIHOOD_SETTINGS& settings) {
+  Matrix<int> placed(table.n_peaks, n_residues, units(PLACED_PEAK_REWARD));
+  const auto column_of = [t](const std::vector<int>& columns) {
+    return t <= static_cast<int>(columns.size()) ? columns[static_cast<std::size_t>(t - 1)] : 0;
+  };
+  const int ca_column = column_of(settings.ca_column);
+  const int cb_column = column_of(settings.cb_column);
+  const bool own_ca = ca_column >= 1 && ca_column <= table.n_columns && measures_own_residue(connections, t, ca_column);
+  const bool own_cb = cb_column >= 1 && cb_column <= table.n_columns && measures_own_residue(connections, t, cb_column);
+  if ((!own_ca && !own_cb) || settings.type_weight == 0.0) return placed;
+  std::vector<int> type_of(static_cast<std::size_t>(n_residues) + 1, -1);
+  for (int r = 1; r <= n_residues && r <= static_cast<int>(sequence.size()); ++r) {
+    type_of[static_cast<std::size_t>(r)] = residue_type_index(sequence[static_cast<std::size_t>(r - 1)]);
+  }
+  std::vector<double> log_probabilities;
+  for (int p = 1; p <= table.n_peaks; ++p) {
+    const float ca = own_ca ? table.shift(p, ca_column) : 2.0f * ABSENT_SHIFT;
+    const float cb = own_cb ? table.shift(p, cb_column) : 2.0f * ABSENT_SHIFT;
+    if (!residue_type_log_probabilities(ca, cb, own_cb, log_probabilities)) continue;
+    for (int r = 1; r <= n_residues; ++r) {
+      const int type = type_of[static_cast<std::size_t>(r)];
+      if (type < 0) continue;
+      placed(p, r) += units(settings.type_weight * log_probabilities[static_cast<std::size_t>(type)]);
+    }
+  }
+  return placed;
+}
+
+int pair_value(const LIKELIHOOD_ROW& row, int p, int q) {
+  if (p != 0 && q != 0) return row.pair(p, q);
+  if (p != 0) return row.alone_a(p);
+  if (q != 0) return row.alone_b(q);
+  return 0;
+}
+
+int outside_value(const Array<int>& outside, int p) { return p != 0 ? outside(p) : 0; }
+
+}  // namespace
+
+DIFFERENCE_DENSITY make_difference_density(std::vector<double> differences) {
+  DIFFERENCE_DENSITY density;
+  if (differences.empty()) {
+    density.density = {1.0};
+    return density;
+  }
+  const auto [low, high] = std::minmax_element(differences.begin(), differences.end());
+  const double range = *high - *low;
+  const std::size_t n = differences.size();
+  density.low = *low;
+  std::vector<double> sorted = differences;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n / 4), sorted.end());
+  const double q1 = sorted[n / 4];
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>((3 * n) / 4), sorted.end());
+  const double q3 = sorted[(3 * n) / 4];
+  double width = std::max(2.0 * (q3 - q1) / std::cbrt(static_cast<double>(n)), range / 1000.0);
+  if (!(width > 0.0)) width = 1.0;
+  density.width = width;
+  const std::size_t bins = static_cast<std::size_t>(std::floor(range / width)) + 1;
+  density.density.assign(bins, 0.0);
+  for (const double d : differences) {
+    const std::size_t bin = std::min(bins - 1, static_cast<std::size_t>(std::floor((d - density.low) / width)));
+    density.density[bin] += 1.0;
+  }
+  for (double& value : density.density) value /= static_cast<double>(n) * width;
+  return density;
+}
+
+double density_at(const DIFFERENCE_DENSITY& density, double difference) {
+  const double position = std::floor((difference - density.low) / density.width);
+  const double last = static_cast<double>(density.density.size() - 1);
+  const std::size_t bin = static_cast<std::size_t>(std::clamp(position, 0.0, last));
+  return density.density[bin];
+}
+
+bool measures_own_residue(const CONNECTION_TABLE& connections, int table, int column) {
+  bool named = false;
+  for (int r = 1; r <= connections.n_connections; ++r) {
+    for (const auto& [t, c, o] : {std::array{TABLE_A, COLUMN_A, OFFSET_A}, std::array{TABLE_B, COLUMN_B, OFFSET_B}}) {
+      if (connections.rows(r, t) != table || connections.rows(r, c) != column) continue;
+      if (connections.rows(r, o) != 0) return false;
+      named = true;
+    }
+  }
+  return named;
+}
+
+bool residue_type_log_probabilities(float ca, float cb, bool has_cb, std::vector<double>& log_probabilities) {
+  const bool ca_present = is_present(ca);
+  const bool cb_present = has_cb && is_present(cb);
+  log_probabilities.clear();
+  if (!ca_present && !cb_present) return false;
+  const auto& statistics = residue_shift_statistics();
+  std::vector<double> log_likelihood(statistics.size());
+  for (std::size_t k = 0; k < statistics.size(); ++k) {
+    const RESIDUE_SHIFT_STATISTICS& type = statistics[k];
+    double value = ca_present ? log_normal(ca, type.ca_mean, type.ca_sd) : 0.0;
+    if (has_cb) {
+      if (cb_present) {
+        value += type.has_cb ? std::log(1.0 - MISSING_CB_SHARE) + log_normal(cb, type.cb_mean, type.cb_sd)
+                             : std::log(GLYCINE_CB_SHARE / GLYCINE_CB_RANGE);
+      } else {
+        value += type.has_cb ? std::log(MISSING_CB_SHARE) : std::log(1.0 - GLYCINE_CB_SHARE);
+      }
+    }
+    log_likelihood[k] = value;
+  }
+  const double most = *std::max_element(log_likelihood.begin(), log_likelihood.end());
+  double sum = 0.0;
+  for (const double value : log_likelihood) sum += std::exp(value - most);
+  const double uniform = OUTLIER_SHARE / static_cast<double>(statistics.size());
+  for (const double value : log_likelihood) {
+    const double probability = std::exp(value - most) / sum;
+    log_probabilities.push_back(std::log((1.0 - OUTLIER_SHARE) * probability + uniform));
+  }
+  return true;
+}
+
+void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                            const std::string& sequence, int n_residues, int n_tables,
+                            const LIKELIHOOD_SETTINGS& settings, LIKELIHOOD_MODEL& model) {
+  model = LIKELIHOOD_MODEL{};
+  model.n_residues = n_residues;
+  model.n_tables = n_tables;
+  model.sides = Array<std::vector<ROW_SIDE>>(n_tables);
+  model.placed = Array<Matrix<int>>(n_tables);
+  for (int t = 1; t <= n_tables; ++t) {
+    model.placed(t) = placed_terms(tables(t), connections, t, sequence, n_residues, settings);
+  }
+  for (int r = 1; r <= connections.n_connections; ++r) {
+    LIKELIHOOD_ROW row = make_row(tables, connections, r);
+    const int index = static_cast<int>(model.rows.size());
+    const bool same_table = row.table_a == row.table_b;
+    const bool same_cell = same_table && row.offset_a == row.offset_b;
+    model.sides(row.table_a).push_back({index, true, same_cell});
+    if (!same_cell) model.sides(row.table_b).push_back({index, false, false});
+    model.rows.push_back(std::move(row));
+  }
+}
+
+long long LIKELIHOOD_FULL(const LIKELIHOOD_MODEL& model, const Matrix<int>& peaks) {
+  const int n = model.n_residues;
+  long long total = 0;
+  for (int t = 1; t <= model.n_tables; ++t) {
+    for (int r = 1; r <= n; ++r) {
+      const int p = peaks(r, t);
+      if (p != 0) total += model.placed(t)(p, r);
+    }
+  }
+  for (const LIKELIHOOD_ROW& row : model.rows) {
+    // Every nucleus residue k the row speaks of: the a cell at k - offset_a, the b cell at
+    // k - offset_b.
+    const int first = 1 + std::min(row.offset_a, row.offset_b);
+    const int last = n + std::max(row.offset_a, row.offset_b);
+    for (int k = first; k <= last; ++k) {
+      const int i = k - row.offset_a;
+      const int j = k - row.offset_b;
+      const int p = inside(i, n) ? peaks(i, row.table_a) : 0;
+      const int q = inside(j, n) ? peaks(j, row.table_b) : 0;
+      if (inside(k, n)) {
+        if (inside(i, n) && inside(j, n)) total += pair_value(row, p, q);
+      } else {
+        total += outside_value(row.outside_a, p) + outside_value(row.outside_b, q);
+      }
+    }
+  }
+  return total;
+}
+
+long long LIKELIHOOD_CELL_CHANGE(const LIKELIHOOD_MODEL& model, const Matrix<int>& W, int residue, int table,
+                                 int old_peak, int new_peak) {
+  const int n = model.n_residues;
+  const Matrix<int>& placed = model.placed(table);
+  long long change = (new_peak != 0 ? placed(new_peak, residue) : 0) - (old_peak != 0 ? placed(old_peak, residue) : 0);
+  for (const ROW_SIDE& side : model.sides(table)) {
+    const LIKELIHOOD_ROW& row = model.rows[static_cast<std::size_t>(side.row)];
+    const int k = residue + (side.side_a ? row.offset_a : row.offset_b);
+    if (!inside(k, n)) {
+      if (side.same_cell || side.side_a) {
+        change += outside_value(row.outside_a, new_peak) - outside_value(row.outside_a, old_peak);
+      }
+      if (side.same_cell || !side.side_a) {
+        change += outside_value(row.outside_b, new_peak) - outside_value(row.outside_b, old_peak);
+      }
+      continue;
+    }
+    if (side.same_cell) {
+      change += pair_value(row, new_peak, new_peak) - pair_value(row, old_peak, old_peak);
+    } else if (side.side_a) {
+      const int j = k - row.offset_b;
+      if (!inside(j, n)) continue;
+      const int q = W(j, row.table_b);
+      change += pair_value(row, new_peak, q) - pair_value(row, old_peak, q);
+    } else {
+      const int i = k - row.offset_a;
+      if (!inside(i, n)) continue;
+      const int p = W(i, row.table_a);
+      change += pair_value(row, p, new_peak) - pair_value(row, p, old_peak);
+    }
+  }
+  return change;
+}
+
+}  // namespace orvelle

@@ -1,0 +1,111 @@
+#pragma once
+// The likelihood objective: how probable the assignment's shift matches and residue types are,
+// in natural-log units, as a sum of terms each of which depends on one cell or on the two cells
+// of one connection row, so that a cell change is scored from its partners alone.
+//
+// For every connection row and every pair of partner cells the row joins (the two cells whose
+// columns measure the same nucleus):
+//  - both hold a peak: log[(1 - e) N(d; 0, s^2) / g(d) + e], d the shift difference, s^2 the sum
+//    of the squared half tolerances, g the density of d over all peak pairs of the row's two
+//    columns, e = OUTLIER_SHARE (one outlier costs at most -log e);
+//  - one holds a peak, the other is empty: -EMPTY_PARTNER_PENALTY;
+//  - the nucleus belongs to a residue outside the sequence: log e for each placed peak that
+//    claims a shift for it; a partner cell outside the sequence costs nothing.
+// For every placed peak: PLACED_PEAK_REWARD, and, when its table measures the residue's own CA
+// or CB, the type weight times log P(type of the residue | CA, CB), from one Gaussian per type
+// and nucleus, normalised over the 20 types and mixed with e of a uniform choice.
+// A shift above ABSENT_SHIFT takes no part: a row whose shift is absent in either peak adds
+// nothing for that pair.
+//
+// Every term is rounded once to a whole number of LIKELIHOOD_UNIT, so that a value kept change by
+// change equals the value computed in one pass, exactly.
+
+#include <string>
+#include <vector>
+
+#include "common/array.hpp"
+#include "common/matrix.hpp"
+#include "input/connection_table.hpp"
+#include "input/spectrum_table.hpp"
+
+namespace orvelle {
+
+inline constexpr double OUTLIER_SHARE = 0.05;
+inline constexpr double EMPTY_PARTNER_PENALTY = 0.5;
+inline constexpr double PLACED_PEAK_REWARD = 1.0;
+inline constexpr double LIKELIHOOD_UNIT = 1e-6;
+
+// The chance that a residue other than glycine shows no CB shift in a table that measures it,
+// and that a glycine shows one (spread evenly over GLYCINE_CB_RANGE ppm).
+inline constexpr double MISSING_CB_SHARE = 0.1;
+inline constexpr double GLYCINE_CB_SHARE = 0.01;
+inline constexpr double GLYCINE_CB_RANGE = 100.0;
+
+// The smallest s of a shift match, for peaks given tolerances of 0.
+inline constexpr double MIN_MATCH_WIDTH = 1e-3;
+
+struct LIKELIHOOD_SETTINGS {
+  double type_weight = 1.0;
+  // Per table (index t - 1): the shift column that holds a CA and the one that holds a CB, 0 for
+  // none. Which residue they measure comes from the connection table.
+  std::vector<int> ca_column, cb_column;
+};
+
+// A histogram of shift differences made into a density.
+struct DIFFERENCE_DENSITY {
+  double low = 0.0;
+  double width = 1.0;
+  std::vector<double> density;  // per bin, per ppm
+};
+
+// The density of the differences (a histogram with bins of 2 IQR / cbrt(n), at least a
+// thousandth of the range); g(d) is the value of the bin d falls in, the end bins beyond.
+DIFFERENCE_DENSITY make_difference_density(std::vector<double> differences);
+double density_at(const DIFFERENCE_DENSITY& density, double difference);
+
+// One connection row with its terms worked out for every peak pair.
+struct LIKELIHOOD_ROW {
+  int table_a = 0, table_b = 0;
+  int offset_a = 0, offset_b = 0;
+  Matrix<int> pair;          // (peak of a, peak of b): both cells hold a peak
+  Array<int> alone_a, alone_b;  // (peak): the cell holds it, its partner cell is empty
+  Array<int> outside_a, outside_b;  // (peak): the nucleus is of a residue outside the sequence
+};
+
+// A row seen from a cell of one of its tables.
+struct ROW_SIDE {
+  int row = 0;              // index into LIKELIHOOD_MODEL::rows
+  bool side_a = true;       // the cell is on the row's a side (else its b side)
+  bool same_cell = false;   // a row joining two columns of the same cell
+};
+
+struct LIKELIHOOD_MODEL {
+  int n_residues = 0;
+  int n_tables = 0;
+  std::vector<LIKELIHOOD_ROW> rows;
+  Array<std::vector<ROW_SIDE>> sides;  // (table)
+  Array<Matrix<int>> placed;           // (table): (peak, residue) reward and residue-type term
+};
+
+// Whether column `column` of `table` measures the residue the peak stands at: some connection row
+// names it and every row that names it gives it offset 0.
+bool measures_own_residue(const CONNECTION_TABLE& connections, int table, int column);
+
+// log P(type | CA, CB) for the 20 types (in the order of residue_shift_statistics()); a shift
+// above ABSENT_SHIFT is absent, and has_cb false means the table measures no CB. False (and no
+// values) when there is nothing to judge by.
+bool residue_type_log_probabilities(float ca, float cb, bool has_cb, std::vector<double>& log_probabilities);
+
+void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                            const std::string& sequence, int n_residues, int n_tables,
+                            const LIKELIHOOD_SETTINGS& settings, LIKELIHOOD_MODEL& model);
+
+// The value of a whole matrix, in LIKELIHOOD_UNIT, computed row by row and cell by cell.
+long long LIKELIHOOD_FULL(const LIKELIHOOD_MODEL& model, const Matrix<int>& peaks);
+
+// The change of the value when cell (residue, table) of W goes from old_peak to new_peak; W holds
+// old_peak there.
+long long LIKELIHOOD_CELL_CHANGE(const LIKELIHOOD_MODEL& model, const Matrix<int>& W, int residue, int table,
+                                 int old_peak, int new_peak);
+
+}  // namespace orvelle

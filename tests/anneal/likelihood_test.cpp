@@ -1,0 +1,115 @@
+#include "anneal/likelihood.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "anneal/replica_search.hpp"
+#include "anneal/shift_statistics.hpp"
+#include "tests/anneal/anneal_fixture.hpp"
+
+namespace orvelle {
+namespace {
+
+using anneal_testing::residues_right;
+using anneal_testing::sweep_settings;
+using anneal_testing::synthetic_protein;
+
+char most_probable_type(const std::vector<double>& log_probabilities) {
+  const auto best = std::max_element(log_probabilities.begin(), log_probabilities.end());
+  return residue_shift_statistics()[static_cast<std::size_t>(best - log_probabilities.begin())].code;
+}
+
+TEST(LikelihoodResidueTypes, TypicalShiftsPointAtTheirTypeAndSumToOne) {
+  struct Case {
+    float ca, cb;
+    bool has_cb;
+    char type;
+  };
+  for (const Case& c : {Case{45.3f, 9999.0f, true, 'G'}, Case{53.0f, 19.0f, true, 'A'},
+                        Case{58.6f, 63.8f, true, 'S'}, Case{62.2f, 69.8f, true, 'T'},
+                        Case{45.3f, 0.0f, false, 'G'}}) {
+    std::vector<double> log_p;
+    ASSERT_TRUE(residue_type_log_probabilities(c.ca, c.cb, c.has_cb, log_p));
+    ASSERT_EQ(log_p.size(), static_cast<std::size_t>(N_RESIDUE_TYPES));
+    EXPECT_EQ(most_probable_type(log_p), c.type) << c.ca << " " << c.cb;
+    double sum = 0.0;
+    for (const double v : log_p) sum += std::exp(v);
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+  }
+  // A CB shift rules glycine out, a missing one makes it likely.
+  std::vector<double> with_cb, without_cb;
+  ASSERT_TRUE(residue_type_log_probabilities(48.0f, 30.0f, true, with_cb));
+  ASSERT_TRUE(residue_type_log_probabilities(48.0f, 9999.0f, true, without_cb));
+  const std::size_t glycine = static_cast<std::size_t>(residue_type_index('G'));
+  EXPECT_LT(with_cb[glycine], std::log(0.05));
+  EXPECT_GT(without_cb[glycine], std::log(0.9));
+  std::vector<double> none;
+  EXPECT_FALSE(residue_type_log_probabilities(9999.0f, 9999.0f, true, none));
+}
+
+TEST(LikelihoodResidueTypes, OwnColumnsAreThoseEveryRowGivesOffsetZero) {
+  const CONNECTION_TABLE connections =
+      test::make_connections({{1, 2, 1, 1, 0, 0}, {1, 2, 3, 3, 0, -1}, {1, 3, 4, 2, 0, 0}, {2, 3, 4, 3, 1, 0}});
+  struct Case {
+    int table, column;
+    bool own;
+  };
+  for (const Case& c : {Case{1, 1, true}, Case{1, 3, true}, Case{2, 3, false}, Case{1, 2, false},
+                        Case{2, 4, false}, Case{3, 3, true}, Case{3, 2, true}}) {
+    EXPECT_EQ(measures_own_residue(connections, c.table, c.column), c.own) << c.table << ":" << c.column;
+  }
+}
+
+TEST(LikelihoodDensity, IntegratesToOneAndCoversItsRange) {
+  std::vector<double> differences;
+  for (int k = -500; k <= 500; ++k) differences.push_back(0.01 * k * std::abs(k) / 50.0);
+  const DIFFERENCE_DENSITY density = make_difference_density(differences);
+  double integral = 0.0;
+  for (const double value : density.density) integral += value * density.width;
+  EXPECT_NEAR(integral, 1.0, 1e-9);
+  EXPECT_GT(density_at(density, 0.0), density_at(density, 40.0));
+  EXPECT_EQ(density_at(density, -1e6), density.density.front());
+  EXPECT_EQ(density_at(density, 1e6), density.density.back());
+}
+
+// On the synthetic protein the true assignment has a higher likelihood than random ones, and the
+// anneal over the likelihood finds it.
+TEST(LikelihoodSearch, FindsTheTrueAssignmentOfASyntheticProtein) {
+  const auto protein = synthetic_protein(30, 2u);
+  LIKELIHOOD_SETTINGS settings;
+  settings.ca_column = {3, 0};
+  settings.cb_column = {4, 0};
+  ANNEAL_CONTEXT context;
+  context.tables = &protein.model.tables;
+  context.n_residues = protein.model.n_residues;
+  context.n_tables = protein.model.n_tables;
+  context.objective = make_likelihood_objective(protein.model.tables, protein.model.connections, protein.sequence,
+                                                context.n_residues, context.n_tables, settings);
+  BUILD_LINK_TABLES(protein.model.tables, protein.model.connections, context.n_residues, context.n_tables,
+                    context.links);
+  OBJECTIVE_VALUE truth;
+  OBJECTIVE_FULL(context.objective, protein.truth, truth);
+  std::mt19937 rng(4u);
+  const Matrix<int> start = test::random_individual(protein.model, rng, 0.5).peaks;
+  OBJECTIVE_VALUE random;
+  OBJECTIVE_FULL(context.objective, start, random);
+  EXPECT_GT(likelihood_nats(truth), likelihood_nats(random) + 50.0);
+
+  std::ostringstream out;
+  FINAL_SET result;
+  MOVE_COUNTS counts;
+  RUN_REPLICA_SEARCH(context, sweep_settings(1500, 1, 1, 1), 1u, {start}, out, result, counts);
+  const FINAL_ENTRY* best = best_entry(result);
+  ASSERT_NE(best, nullptr);
+  EXPECT_GE(best->figure, OBJECTIVE_FIGURE(context.objective, truth) - 1e-9);
+  EXPECT_GE(residues_right(best->peaks, protein.truth), 28);
+  EXPECT_NE(out.str().find(" best likelihood: "), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace orvelle
