@@ -68,25 +68,7 @@ bool read_parameters(ControlFileReader& file, std::istream& in, ANNEAL_PARAMETER
 }
 
 void write_echo(const ANNEAL_PARAMETERS& a, std::ostream& out) {
-  const RUN_PARAMETERS& p = a.files;
-  auto name = [](const std::string& text) { return trim_trailing(text); };
-  write_line(out, ConsoleLine().text(LONG_RULE));
-  write_line(out, ConsoleLine().text("Check the following input: "));
-  write_line(out, ConsoleLine().text("Sequence file name is: ").text(name(p.sequence_file_name)));
-  write_line(out, ConsoleLine().text("Number of tables (spectra) is: ").integer(p.n_tables));
-  for (int k = 1; k <= p.n_tables; ++k) {
-    write_line(out, ConsoleLine()
-                        .text("Spectrum ")
-                        .integer(k)
-                        .text(" file name is: ")
-                        .text(name(p.spectrum_file_names[static_cast<std::size_t>(k - 1)])));
-  }
-  write_line(out, ConsoleLine().text("Connection table file name is: ").text(name(p.connection_file_name)));
-  write_line(out, ConsoleLine().text("Initial data file name is: ").text(name(p.initial_data_file_name)));
-  write_line(out, ConsoleLine().text("Output file (data) name is: ").text(name(p.output_data_file_name)));
-  write_line(out, ConsoleLine().text("Output file (tables) name is: ").text(name(p.output_tables_file_name)));
-  write_line(out, ConsoleLine().text("*******"));
-  write_line(out, ConsoleLine().text("Input Parameter: "));
+  WRITE_FILE_NAMES_ECHO(a.files, out);
   write_line(out, ConsoleLine().text("run time in seconds is: ").real(a.run_time));
   write_line(out, ConsoleLine().text("number of sweeps is: ").integer(a.n_sweeps));
   write_line(out, ConsoleLine().text("start temperature is: ").real(a.start_temperature));
@@ -109,16 +91,6 @@ void write_echo(const ANNEAL_PARAMETERS& a, std::ostream& out) {
   write_line(out, ConsoleLine().text(LONG_RULE));
 }
 
-bool read_control_file_name(std::istream& console, std::string& name, Stop& stop) {
-  std::string line;
-  if (!std::getline(console, line)) {
-    return read_error(stop, "standard input: the input ends where the control file name was expected");
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  name = fit_text(line, FILE_NAME_LENGTH);
-  return true;
-}
-
 // A real as the echo writes it, with its sign.
 std::string real_text(float value) {
   std::string text = console_real_digits(value);
@@ -129,27 +101,15 @@ std::string real_text(float value) {
 }  // namespace
 
 bool READ_ANNEAL_CONTROL_FILE(std::istream& console, std::ostream& out, ANNEAL_PARAMETERS& parameters, Stop& stop) {
-  write_line(out, ConsoleLine().text("Enter control file name:"));
-  out.flush();
   std::string control_file_name;
-  if (!read_control_file_name(console, control_file_name, stop)) return false;
-  if (!file_exists(control_file_name)) {
-    return stop_with(stop, ConsoleLine().text("Cannot find file: ").text(control_file_name));
-  }
   std::ifstream file;
-  if (!open_input_file(control_file_name, file)) {
-    return stop_with_error(stop, "cannot open the control file " + std::string(trim_blanks(control_file_name)));
-  }
+  if (!OPEN_CONTROL_FILE(console, out, control_file_name, file, stop)) return false;
   ControlFileReader control(file, std::string(trim_blanks(control_file_name)), stop);
-  std::string title;
-  if (!control.value(title, "title")) return false;
-  const std::size_t first = title.find_first_not_of(' ');
-  title = first == std::string::npos ? std::string() : title.substr(first);
-  if (fit_text(title, static_cast<int>(TITLE.size())) != TITLE) {
-    return stop_with(stop, ConsoleLine().text(
-                               "The title of the input file does not begin with\"ORVELLE_ANNEAL\", please check."));
+  if (!CHECK_CONTROL_TITLE(control, TITLE,
+                           "The title of the input file does not begin with\"ORVELLE_ANNEAL\", please check.", stop)) {
+    return false;
   }
-  if (!control.skip_line("the line after the title") || !read_parameters(control, file, parameters)) return false;
+  if (!read_parameters(control, file, parameters)) return false;
   file.close();
   write_echo(parameters, out);
   return true;

@@ -16,11 +16,7 @@
 #include "common/formatted_line.hpp"
 #include "common/text.hpp"
 #include "evolution/reports.hpp"
-#include "evolution/result_file.hpp"
 #include "evolution/run.hpp"
-#include "evolution/table_files.hpp"
-#include "input/candidates.hpp"
-#include "input/sequence.hpp"
 #include "model/initial_data_file.hpp"
 #include "model/starting_group.hpp"
 #include "selection/pareto.hpp"
@@ -35,24 +31,9 @@ constexpr int MAX_START_INDIVIDUALS = 10000;
 bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& stop) {
   run.program = Program::hybrid;  // its title test accepts a result file of any of the programs
   run.parameters = a.files;
-  RUN_PARAMETERS& p = run.parameters;
-  if (!READ_SEQUENCE(p.sequence_file_name, out, run.sequence, run.n_residues, stop)) return false;
-  run.n_tables = std::max(p.n_tables, 0);
-  run.tables = Array<SPECTRUM_TABLE>(run.n_tables);
-  for (int k = 1; k <= run.n_tables; ++k) {
-    if (!READ_SPECTRUM_TABLE(k, p.spectrum_file_names[static_cast<std::size_t>(k - 1)], run.n_residues, out,
-                             run.tables(k), stop)) {
-      return false;
-    }
-  }
-  if (!READ_CONNECTION_TABLE(p.connection_file_name, "Fail to open connection file: ", run.tables, out,
-                             run.connections, stop)) {
-    return false;
-  }
-  p.group_size = a.n_replicas;
-  CREATE_RUN_COLLECTIONS(p.group_size, 0, run.n_residues, run.n_tables, run.collections);
-  BUILD_CANDIDATE_TABLES(run.sequence, run.n_residues, run.tables);
-  return APPLY_PREASSIGNED_PEAKS(run.n_residues, run.tables, run.collections.GROUP, p.group_size, out, stop);
+  run.parameters.group_size = a.n_replicas;
+  run.parameters.pool_size = 0;
+  return READ_RUN_INPUTS("Fail to open connection file: ", out, run, stop);
 }
 
 // How many individuals of a result data file the run reads: its complete records, table by table,
@@ -199,21 +180,8 @@ void likelihood_final_table(std::ostream& out, const RUN_COLLECTIONS& run, int g
 
 // The end of a likelihood run: as FINISH_RUN, with the likelihood in the final table.
 int finish_likelihood_run(std::ostream& out, std::ostream& err, RUN& run, const std::vector<double>& likelihoods) {
-  const RUN_PARAMETERS& p = run.parameters;
-  likelihood_final_table(out, run.collections, p.group_size, likelihoods);
-  const TimeOfDay stop_time = ITIME();
-  write_clock_line(out, "Stop at: ", stop_time);
-  write_cost_line(out, run.start_time, stop_time);
-  out.flush();
-  std::string error;
-  if (!WRITE_RESULT_FILE(p.output_data_file_name, run.collections.GROUP, p.group_size, run.n_residues, run.n_tables,
-                         error) ||
-      !WRITE_TABLE_FILES(p.output_tables_file_name, run.collections.GROUP, run.collections.pareto_order, p.group_size,
-                         run.sequence, run.tables, run.n_residues, run.n_tables, error)) {
-    err << "orvelle: " << error << '\n';
-    return EXIT_OUTPUT_ERROR;
-  }
-  return EXIT_NORMAL;
+  likelihood_final_table(out, run.collections, run.parameters.group_size, likelihoods);
+  return END_RUN(out, err, run);
 }
 
 }  // namespace

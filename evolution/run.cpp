@@ -1,5 +1,6 @@
 #include "evolution/run.hpp"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
@@ -17,8 +18,16 @@ namespace orvelle {
 
 bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& run, Stop& stop) {
   run.program = program;
-  RUN_PARAMETERS& p = run.parameters;
-  if (!READ_CONTROL_FILE(program, console, out, p, stop) || !CHECK_RUN_PARAMETERS(p, stop)) return false;
+  if (!READ_CONTROL_FILE(program, console, out, run.parameters, stop) || !CHECK_RUN_PARAMETERS(run.parameters, stop)) {
+    return false;
+  }
+  const char* open_failure =
+      program == Program::hybrid ? "Fail to open connection file: " : "Fail to open connection table file: ";
+  return READ_RUN_INPUTS(open_failure, out, run, stop);
+}
+
+bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN& run, Stop& stop) {
+  const RUN_PARAMETERS& p = run.parameters;
   if (!READ_SEQUENCE(p.sequence_file_name, out, run.sequence, run.n_residues, stop)) return false;
   run.n_tables = std::max(p.n_tables, 0);
   run.tables = Array<SPECTRUM_TABLE>(run.n_tables);
@@ -28,9 +37,8 @@ bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& ru
       return false;
     }
   }
-  const char* open_failure =
-      program == Program::hybrid ? "Fail to open connection file: " : "Fail to open connection table file: ";
-  if (!READ_CONNECTION_TABLE(p.connection_file_name, open_failure, run.tables, out, run.connections, stop)) {
+  if (!READ_CONNECTION_TABLE(p.connection_file_name, connection_open_failure, run.tables, out, run.connections,
+                             stop)) {
     return false;
   }
   CREATE_RUN_COLLECTIONS(p.group_size, p.pool_size, run.n_residues, run.n_tables, run.collections);
@@ -62,8 +70,12 @@ void BEGIN_EVOLUTION(std::ostream& out, RUN& run) {
 }
 
 int FINISH_RUN(std::ostream& out, std::ostream& err, RUN& run) {
+  FINAL_TABLE(out, run.collections, run.parameters.group_size);
+  return END_RUN(out, err, run);
+}
+
+int END_RUN(std::ostream& out, std::ostream& err, RUN& run) {
   const RUN_PARAMETERS& p = run.parameters;
-  FINAL_TABLE(out, run.collections, p.group_size);
   const TimeOfDay stop_time = ITIME();
   write_clock_line(out, "Stop at: ", stop_time);
   write_cost_line(out, run.start_time, stop_time);

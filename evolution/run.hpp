@@ -31,6 +31,11 @@ struct RUN {
 // the candidate tables and the pre-assigned peaks.
 bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& run, Stop& stop);
 
+// The input files of run.parameters (sequence, spectrum tables, connection table), then the
+// collections, the candidate tables and the pre-assigned peaks. `connection_open_failure` is the
+// start of the message when the connection file cannot be opened.
+bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN& run, Stop& stop);
+
 // The seed dialogue and the starting group (drawn at random or read from an earlier result),
 // evaluated and ranked.
 bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop);
@@ -42,5 +47,9 @@ void BEGIN_EVOLUTION(std::ostream& out, RUN& run);
 // After the final ranking: the final table, the stop and cost lines, then the result data file
 // and the table files. Returns the exit status.
 int FINISH_RUN(std::ostream& out, std::ostream& err, RUN& run);
+
+// The end of a run after its final table: the stop and cost lines, the result data file and the
+// table files. Returns the exit status.
+int END_RUN(std::ostream& out, std::ostream& err, RUN& run);
 
 }  // namespace orvelle

@@ -52,24 +52,7 @@ bool read_parameters(Program program, ControlFileReader& file, RUN_PARAMETERS& p
 }
 
 void write_echo(Program program, const RUN_PARAMETERS& p, std::ostream& out) {
-  auto name = [](const std::string& text) { return trim_trailing(text); };
-  write_line(out, ConsoleLine().text(LONG_RULE));
-  write_line(out, ConsoleLine().text("Check the following input: "));
-  write_line(out, ConsoleLine().text("Sequence file name is: ").text(name(p.sequence_file_name)));
-  write_line(out, ConsoleLine().text("Number of tables (spectra) is: ").integer(p.n_tables));
-  for (int k = 1; k <= p.n_tables; ++k) {
-    write_line(out, ConsoleLine()
-                        .text("Spectrum ")
-                        .integer(k)
-                        .text(" file name is: ")
-                        .text(name(p.spectrum_file_names[static_cast<std::size_t>(k - 1)])));
-  }
-  write_line(out, ConsoleLine().text("Connection table file name is: ").text(name(p.connection_file_name)));
-  write_line(out, ConsoleLine().text("Initial data file name is: ").text(name(p.initial_data_file_name)));
-  write_line(out, ConsoleLine().text("Output file (data) name is: ").text(name(p.output_data_file_name)));
-  write_line(out, ConsoleLine().text("Output file (tables) name is: ").text(name(p.output_tables_file_name)));
-  write_line(out, ConsoleLine().text("*******"));
-  write_line(out, ConsoleLine().text("Input Parameter: "));
+  WRITE_FILE_NAMES_ECHO(p, out);
   write_line(out, ConsoleLine().text("group size is: ").integer(p.group_size));
   write_line(out, ConsoleLine().text("gene pool size is: ").integer(p.pool_size));
   write_line(out, ConsoleLine().text("number of steps is: ").integer(p.n_steps));
@@ -162,30 +145,43 @@ bool READ_FILE_NAMES(ControlFileReader& file, RUN_PARAMETERS& p) {
          file.word(p.output_tables_file_name, "output tables file name");
 }
 
-bool READ_CONTROL_FILE(Program program, std::istream& console, std::ostream& out, RUN_PARAMETERS& parameters,
+bool OPEN_CONTROL_FILE(std::istream& console, std::ostream& out, std::string& control_file_name, std::ifstream& file,
                        Stop& stop) {
-  const ProgramTexts texts = texts_of(program);
   write_line(out, ConsoleLine().text("Enter control file name:"));
   out.flush();
   std::string answer;
   if (!read_console_line(console, answer, stop)) return false;
-  const std::string control_file_name = fit_text(answer, FILE_NAME_LENGTH);
+  control_file_name = fit_text(answer, FILE_NAME_LENGTH);
   if (!file_exists(control_file_name)) {
     return stop_with(stop, ConsoleLine().text("Cannot find file: ").text(control_file_name));
   }
-  std::ifstream file;
   if (!open_input_file(control_file_name, file)) {
     return stop_with_error(stop, "cannot open the control file " + std::string(trim_blanks(control_file_name)));
   }
-  ControlFileReader control(file, std::string(trim_blanks(control_file_name)), stop);
+  return true;
+}
+
+bool CHECK_CONTROL_TITLE(ControlFileReader& control, std::string_view title_word, std::string_view wrong_title,
+                         Stop& stop) {
   std::string title;
   if (!control.value(title, "title")) return false;
   const std::size_t first = title.find_first_not_of(' ');
   title = first == std::string::npos ? std::string() : title.substr(first);
-  if (fit_text(title, static_cast<int>(texts.title.size())) != texts.title) {
-    return stop_with(stop, ConsoleLine().text(texts.wrong_title));
+  if (fit_text(title, static_cast<int>(title_word.size())) != title_word) {
+    return stop_with(stop, ConsoleLine().text(std::string(wrong_title)));
   }
-  if (!control.skip_line("the line after the title") || !read_parameters(program, control, parameters)) return false;
+  return control.skip_line("the line after the title");
+}
+
+bool READ_CONTROL_FILE(Program program, std::istream& console, std::ostream& out, RUN_PARAMETERS& parameters,
+                       Stop& stop) {
+  const ProgramTexts texts = texts_of(program);
+  std::string control_file_name;
+  std::ifstream file;
+  if (!OPEN_CONTROL_FILE(console, out, control_file_name, file, stop)) return false;
+  ControlFileReader control(file, std::string(trim_blanks(control_file_name)), stop);
+  if (!CHECK_CONTROL_TITLE(control, texts.title, texts.wrong_title, stop)) return false;
+  if (!read_parameters(program, control, parameters)) return false;
   file.close();
   write_echo(program, parameters, out);
   return true;
@@ -205,6 +201,27 @@ bool CHECK_RUN_PARAMETERS(const RUN_PARAMETERS& p, Stop& stop) {
                            "the NSGA-II attempts could never make a new individual");
   }
   return true;
+}
+
+void WRITE_FILE_NAMES_ECHO(const RUN_PARAMETERS& p, std::ostream& out) {
+  auto name = [](const std::string& text) { return trim_trailing(text); };
+  write_line(out, ConsoleLine().text(LONG_RULE));
+  write_line(out, ConsoleLine().text("Check the following input: "));
+  write_line(out, ConsoleLine().text("Sequence file name is: ").text(name(p.sequence_file_name)));
+  write_line(out, ConsoleLine().text("Number of tables (spectra) is: ").integer(p.n_tables));
+  for (int k = 1; k <= p.n_tables; ++k) {
+    write_line(out, ConsoleLine()
+                        .text("Spectrum ")
+                        .integer(k)
+                        .text(" file name is: ")
+                        .text(name(p.spectrum_file_names[static_cast<std::size_t>(k - 1)])));
+  }
+  write_line(out, ConsoleLine().text("Connection table file name is: ").text(name(p.connection_file_name)));
+  write_line(out, ConsoleLine().text("Initial data file name is: ").text(name(p.initial_data_file_name)));
+  write_line(out, ConsoleLine().text("Output file (data) name is: ").text(name(p.output_data_file_name)));
+  write_line(out, ConsoleLine().text("Output file (tables) name is: ").text(name(p.output_tables_file_name)));
+  write_line(out, ConsoleLine().text("*******"));
+  write_line(out, ConsoleLine().text("Input Parameter: "));
 }
 
 }  // namespace orvelle

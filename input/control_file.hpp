@@ -1,6 +1,7 @@
 #pragma once
 // READ_CONTROL_FILE: the console dialogue, the control file and its echo.
 
+#include <fstream>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -45,5 +46,19 @@ bool READ_FILE_NAMES(ControlFileReader& file, RUN_PARAMETERS& parameters);
 // The checks made right after the echo: the pool-size rule, then the settings that would make
 // the NSGA-II collection impossible.
 bool CHECK_RUN_PARAMETERS(const RUN_PARAMETERS& parameters, Stop& stop);
+
+// The prompt "Enter control file name:", the name from the console and the opening of the file;
+// false (with `stop` set) when the file is not there or cannot be opened.
+bool OPEN_CONTROL_FILE(std::istream& console, std::ostream& out, std::string& control_file_name, std::ifstream& file,
+                       Stop& stop);
+
+// The title test: the title, leading blanks dropped, must begin with `title_word`, else the run
+// stops with `wrong_title`; then the free line after the title is passed.
+bool CHECK_CONTROL_TITLE(ControlFileReader& control, std::string_view title_word, std::string_view wrong_title,
+                         Stop& stop);
+
+// The first half of the echo of a control file: the rule, the file names and the heading of the
+// parameters that follow.
+void WRITE_FILE_NAMES_ECHO(const RUN_PARAMETERS& parameters, std::ostream& out);
 
 }  // namespace orvelle

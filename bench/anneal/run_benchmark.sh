@@ -6,9 +6,15 @@
 # BUILD_DIR holds orvelle_anneal, orvelle_hy_plan, orvelle_simulate and orvelle_score. For every
 # protein it makes two input sets (simulation seeds 1 and 2: two tables, 5 % of the true peaks
 # left out, noise peaks 5 % of the amide residues), finds the score of the true assignment, and
-# runs orvelle_anneal three times per set and time budget (run seeds 1 to 3). Runs go one after
-# the other, each with two replicas on two threads. Every run is a line of WORK_DIR/runs.tsv; the
-# summary per protein and budget goes to standard output and to WORK_DIR/summary.md.
+# runs orvelle_anneal three times per set and time budget (run seeds 1 to 3), each with two
+# replicas on two threads. Every run is a line of WORK_DIR/runs.tsv; the summary per protein and
+# budget goes to standard output and to WORK_DIR/summary.md.
+#
+# Settings from the environment:
+#   OBJECTIVE=score|likelihood   the objective of the runs (default score)
+#   START=random|truth           start from NULL or from the true assignment (default random)
+#   JOBS=n                       runs at once, each pinned to two cores of its own with taskset
+#                                (default 1: one run after the other, unpinned)
 #
 # The default list is the one of the manual's table:
 #   gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600
@@ -21,6 +27,10 @@ shift 2
 plan=("$@")
 [ ${#plan[@]} -gt 0 ] || plan=(gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600)
 shifts=${ORVELLE_SHIFTS:-$here/../../../shared/data/shifts}
+
+objective=${OBJECTIVE:-score}
+start=${START:-random}
+jobs=${JOBS:-1}
 
 # Search settings of every run.
 start_temperature=6.0
@@ -56,10 +66,23 @@ truth_counts() {
   rm -rf "$dir"
 }
 
+# The likelihood of the true assignment: the start line of a one-sweep run from it.
+truth_likelihood() {
+  local set=$1 dir
+  [ "$objective" = likelihood ] || return 0
+  dir=$(mktemp -d "$work/truth.XXXX")
+  cp "$set"/* "$dir"
+  truth_result "$set/truth.txt" >"$dir/truth_result.txt"
+  (cd "$dir" && START=truth write_control 0 | sed 's/^0 *number of sweeps/1 number of sweeps/' >control_truth.txt &&
+    printf 'control_truth.txt\n1\n' | "$build/orvelle_anneal" | awk '/likelihood range/ { sub(/^.*\[/, ""); print $1; exit }')
+  rm -rf "$dir"
+}
+
 score_of() { awk '{ print 10 * $1 - 20 * $2 - 3 * $3 + $4 }' <<<"$1"; }
 
 write_control() {
-  local seconds=$1
+  local seconds=$1 initial=NULL
+  [ "${START:-$start}" = truth ] && initial=truth_result.txt
   cat <<EOC
 ORVELLE_ANNEAL   accuracy benchmark
 input files
@@ -68,7 +91,7 @@ sequence.txt
 intra.txt
 sequential.txt
 connections.txt
-NULL
+$initial
 result_anneal.txt
 table_anneal_
 parameters
@@ -79,11 +102,52 @@ $end_temperature       end temperature
 $replicas         number of replicas
 $threads         number of threads
 1         number of final assignments
+$objective        objective
 EOC
+  if [ "$objective" = likelihood ]; then
+    cat <<EOC
+1.0       residue-type weight
+3         CA column of the intra-residue table
+4         CB column of the intra-residue table
+0         the sequential table measures no CA of its own residue
+0         nor a CB
+EOC
+  fi
 }
 
-runs=$work/runs.tsv
-printf 'protein\tset\tseconds\trun_seed\tresidues_right_%%\ttrue_score\tbest_score\tsweeps\n' >"$runs"
+# One run: its line of runs.tsv goes to WORK_DIR/lines/ (the lines are joined at the end).
+run_one() {
+  local protein=$1 sim=$2 seconds=$3 seed=$4 true_score=$5 true_likelihood=$6 cores=$7
+  local set=$work/sets/$protein-$sim dir=$work/runs/$protein-$sim-$seconds-$seed
+  rm -rf "$dir" && mkdir -p "$dir" && cp "$set"/* "$dir"
+  [ "$start" = truth ] && truth_result "$set/truth.txt" >"$dir/truth_result.txt"
+  write_control "$seconds" >"$dir/control_anneal.txt"
+  local pin=()
+  [ -n "$cores" ] && pin=(taskset -c "$cores")
+  (cd "$dir" && printf 'control_anneal.txt\n%s\n' "$seed" | "${pin[@]}" "$build/orvelle_anneal" >stdout.txt)
+  local best right sweeps
+  best=$(score_of "$(grep -A2 'final results' "$dir/stdout.txt" | tail -1)")
+  right=$("$build/orvelle_score" "$dir/result_anneal.txt" "$dir/truth.txt" | awk '$1 == "1" { print $3 }')
+  sweeps=$(grep ' Round ' "$dir/stdout.txt" | tail -1 | awk '{ print $4 }')
+  best_likelihood=$(grep -A2 'final results' "$dir/stdout.txt" | tail -1 | awk '{ print $6 }')
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$protein" "$sim" "$seconds" "$seed" "$right" "$true_score" \
+    "$best" "$sweeps" "$true_likelihood" "$best_likelihood" | tee "$work/lines/$protein-$sim-$seconds-$seed"
+}
+
+# Sets and true scores first, then the runs, JOBS at a time; slot k runs on cores 2k and 2k+1.
+rm -rf "$work/lines" && mkdir -p "$work/lines"
+declare -a slot_pid
+next_slot() {
+  while true; do
+    for ((k = 0; k < jobs; k++)); do
+      if [ -z "${slot_pid[k]:-}" ] || ! kill -0 "${slot_pid[k]}" 2>/dev/null; then
+        echo "$k"
+        return
+      fi
+    done
+    sleep 1
+  done
+}
 for entry in "${plan[@]}"; do
   protein=${entry%%:*}
   IFS=, read -r -a budgets <<<"${entry#*:}"
@@ -94,30 +158,40 @@ for entry in "${plan[@]}"; do
         --noise-peaks "$(noise_peaks "$shifts/$protein.csv")" >/dev/null
     fi
     true_score=$(score_of "$(truth_counts "$set")")
+    true_likelihood=$(truth_likelihood "$set")
     for seconds in "${budgets[@]}"; do
       for seed in 1 2 3; do
-        dir=$work/runs/$protein-$sim-$seconds-$seed
-        rm -rf "$dir" && mkdir -p "$dir" && cp "$set"/* "$dir"
-        write_control "$seconds" >"$dir/control_anneal.txt"
-        (cd "$dir" && printf 'control_anneal.txt\n%s\n' "$seed" | "$build/orvelle_anneal" >stdout.txt)
-        best=$(score_of "$(grep -A2 'final results' "$dir/stdout.txt" | tail -1)")
-        right=$("$build/orvelle_score" "$dir/result_anneal.txt" "$dir/truth.txt" | awk '$1 == "1" { print $3 }')
-        sweeps=$(grep ' Round ' "$dir/stdout.txt" | tail -1 | awk '{ print $4 }')
-        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$protein" "$sim" "$seconds" "$seed" "$right" "$true_score" "$best" \
-          "$sweeps" | tee -a "$runs"
+        if [ "$jobs" -le 1 ]; then
+          run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" ""
+        else
+          k=$(next_slot)
+          run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" "$((2 * k)),$((2 * k + 1))" &
+          slot_pid[k]=$!
+        fi
       done
     done
   done
 done
+wait
+runs=$work/runs.tsv
+{
+  printf 'protein\tset\tseconds\trun_seed\tresidues_right_%%\ttrue_score\tbest_score\tsweeps\ttrue_likelihood\tbest_likelihood\n'
+  cat "$work/lines"/* | sort -t$'\t' -k1,1 -k3,3n -k2,2n -k4,4n
+} >"$runs"
 
 # Per protein and budget: median and range of the residues right, the true assignment's score
 # on both sets, and by how much the best score reached exceeds it (median and range; below 0:
 # the search ended below the truth, above 0: it found assignments the score rates higher than
 # the truth).
 {
-  printf '| protein | time | residues right: median (range) | true score (set 1, set 2) | best score minus true score: median (range) |\n'
-  printf '|---|---:|---|---|---|\n'
-  awk -F'\t' 'NR > 1 { print }' "$runs" | sort -t$'\t' -k1,1 -k3,3n -s | awk -F'\t' '
+  if [ "$objective" = likelihood ]; then
+    printf '| protein | time | residues right: median (range) | true score (set 1, set 2) | best score minus true score: median (range) | best likelihood minus true likelihood: median (range) |\n'
+    printf '|---|---:|---|---|---|---|\n'
+  else
+    printf '| protein | time | residues right: median (range) | true score (set 1, set 2) | best score minus true score: median (range) |\n'
+    printf '|---|---:|---|---|---|\n'
+  fi
+  awk -F'\t' 'NR > 1 { print }' "$runs" | awk -F'\t' '
     function median(list, n,   sorted, i, j, t) {
       for (i = 1; i <= n; i++) sorted[i] = list[i]
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (sorted[j] < sorted[i]) { t = sorted[i]; sorted[i] = sorted[j]; sorted[j] = t }
@@ -127,11 +201,14 @@ done
     function flush() {
       if (key == "") return
       m = median(acc, n); alow = low; ahigh = high
-      g = median(gap, n)
-      printf "| %s | %d s | %.1f %% (%.1f to %.1f) | %s, %s | %+g (%+d to %+d) |\n", protein, seconds, m, alow, ahigh, truth[1], truth[2], g, low, high
+      g = median(gap, n); glow = low; ghigh = high
+      printf "| %s | %d s | %.1f %% (%.1f to %.1f) | %s, %s | %+g (%+d to %+d) |", protein, seconds, m, alow, ahigh, truth[1], truth[2], g, glow, ghigh
+      if (likelihood) { l = median(lgap, n); printf " %+.1f (%+.1f to %+.1f) |", l, low, high }
+      printf "\n"
     }
     { k = $1 "\t" $3
       if (k != key) { flush(); key = k; n = 0; protein = $1; seconds = $3 }
-      n++; acc[n] = $5 + 0; gap[n] = $7 - $6; truth[$2] = $6 }
+      n++; acc[n] = $5 + 0; gap[n] = $7 - $6; truth[$2] = $6
+      likelihood = $9 != ""; lgap[n] = $10 - $9 }
     END { flush() }'
 } | tee "$work/summary.md"
