@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the programs if needed, runs the hybrid search on the bundled ubiquitin example in a copy
-# of the example under build/example-run/, and scores the best final assignment against the truth.
-# Every run is one call of run_example_job below; a further program's run is one more such line.
+# Builds the programs if needed, runs the hybrid search and then the anneal on the bundled ubiquitin
+# example, each in its own copy of the example under build/example-run/, and scores the best final
+# assignment of each against the truth. Every run is one call of run_example_job below.
 set -euo pipefail
 cd "$(dirname "$0")"
 cmake --preset default >/dev/null
-cmake --build --preset default --target orvelle_hy_plan orvelle_plan orvelle_score >/dev/null
+cmake --build --preset default --target orvelle_hy_plan orvelle_plan orvelle_anneal orvelle_score >/dev/null
 bin=$PWD/build/default
 
 # run_example_job PROGRAM EXAMPLE_FOLDER ANSWERS RESULT_FILE
@@ -18,9 +18,9 @@ run_example_job() {
   start=$(date +%s%N)
   (cd "$run" && "$bin/$program" < "$answers" > console.txt)
   end=$(date +%s%N)
-  # The input reports and the start; the echo and the step reports stay in console.txt.
+  # The input reports and the start; the echo and the step or round reports stay in console.txt.
   sed -n '/Input sequence has/,/number of used peaks range/p' "$run/console.txt"
-  echo " ... ($(grep -c '^ Finish.* on step:' "$run/console.txt") step reports: see $run/console.txt)"
+  echo " ... ($(grep -c '^ Finish.* on step:\|^ Round ' "$run/console.txt") progress reports: see $run/console.txt)"
   sed -n '/final results/,$p' "$run/console.txt" | head -n 8
   echo " ..."
   tail -n 2 "$run/console.txt"
@@ -31,3 +31,4 @@ run_example_job() {
 }
 
 run_example_job orvelle_hy_plan examples/ubiquitin answers_hybrid.txt result_hybrid.txt
+run_example_job orvelle_anneal examples/ubiquitin answers_anneal.txt result_anneal.txt

@@ -1,6 +1,6 @@
 # One end-to-end regression case, run with cmake -P:
 #   -DFIXTURE=folder of inputs  -DEXPECTED=folder of expected results  -DWORK=scratch folder
-#   -DRUNS=program|answers,program|answers,...  (program: a path to orvelle_hy_plan or orvelle_plan)
+#   -DRUNS=program|answers,program|answers,...  (program: a path to one of the three programs)
 #   -DUPDATE=ON writes the expected results instead of comparing with them.
 # Every run of the case starts in the same fresh copy of FIXTURE, with its console answers on
 # standard input, one after the other, so a later run can start from an earlier run's result.
@@ -14,12 +14,14 @@ foreach(required FIXTURE EXPECTED WORK RUNS)
   endif()
 endforeach()
 
-# The clock lines are the only lines that differ between two runs of the same inputs and seed.
+# The clock lines and the seconds at the end of the anneal's round lines are the only texts that
+# differ between two runs of the same inputs and seed.
 function(mask_clock_lines text_variable)
   set(text "${${text_variable}}")
-  foreach(clock_line " Begin the evolution at:" " Stop at:" " Cost time:")
+  foreach(clock_line " Begin the evolution at:" " Begin the annealing at:" " Stop at:" " Cost time:")
     string(REGEX REPLACE "(^|\n)${clock_line}[^\n]*" "\\1${clock_line} (clock)" text "${text}")
   endforeach()
+  string(REGEX REPLACE "(\n Round [^\n]*) time: [0-9.]+ s" "\\1 time: (clock)" text "${text}")
   set(${text_variable} "${text}" PARENT_SCOPE)
 endfunction()
 
