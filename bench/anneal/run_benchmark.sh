@@ -32,9 +32,14 @@ objective=${OBJECTIVE:-score}
 start=${START:-random}
 jobs=${JOBS:-1}
 
-# Search settings of every run.
+# Search settings of every run. The likelihood's changes are smaller than the score's (a good
+# connection is worth about 3 nats against 10 points), so its schedule is cooler.
 start_temperature=6.0
 end_temperature=1.5
+if [ "$objective" = likelihood ]; then
+  start_temperature=3.0
+  end_temperature=0.75
+fi
 replicas=2
 threads=2
 
