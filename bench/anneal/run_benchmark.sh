@@ -15,6 +15,7 @@
 #   START=random|truth           start from NULL or from the true assignment (default random)
 #   JOBS=n                       runs at once, each pinned to two cores of its own with taskset
 #                                (default 1: one run after the other, unpinned)
+#   FIRST_CORE=c                 with JOBS above 1, the pinned runs use cores c, c+1, ... (default 0)
 #
 # The default list is the one of the manual's table:
 #   gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600
@@ -31,6 +32,7 @@ shifts=${ORVELLE_SHIFTS:-$here/../../../shared/data/shifts}
 objective=${OBJECTIVE:-score}
 start=${START:-random}
 jobs=${JOBS:-1}
+first_core=${FIRST_CORE:-0}
 
 # Search settings of every run. The likelihood's changes are smaller than the score's (a good
 # connection is worth about 3 nats against 10 points), so its schedule is cooler.
@@ -139,7 +141,8 @@ run_one() {
     "$best" "$sweeps" "$true_likelihood" "$best_likelihood" | tee "$work/lines/$protein-$sim-$seconds-$seed"
 }
 
-# Sets and true scores first, then the runs, JOBS at a time; slot k runs on cores 2k and 2k+1.
+# Sets and true scores first, then the runs, JOBS at a time; slot k runs on cores
+# FIRST_CORE + 2k and FIRST_CORE + 2k + 1.
 rm -rf "$work/lines" && mkdir -p "$work/lines"
 declare -a slot_pid
 next_slot() {
@@ -170,7 +173,7 @@ for entry in "${plan[@]}"; do
           run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" ""
         else
           k=$(next_slot)
-          run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" "$((2 * k)),$((2 * k + 1))" &
+          run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" "$((first_core + 2 * k)),$((first_core + 2 * k + 1))" &
           slot_pid[k]=$!
         fi
       done
