@@ -160,27 +160,11 @@ void store_final_assignments(const FINAL_SET& finals, RUN& run, std::vector<doub
   ORDER_OF_FRONTS(front_size, front_members, n_fronts, run.collections.pareto_order);
 }
 
-// The final table of the likelihood objective: the other programs' columns, then each
-// assignment's likelihood in nats.
-void likelihood_final_table(std::ostream& out, const RUN_COLLECTIONS& run, int group_size,
-                            const std::vector<double>& likelihoods) {
-  write_line(out, ConsoleLine().text("--------- final results ------------"));
-  write_line(out, ConsoleLine().text("Ng,    Nb,    Ne,    Nu,    Pareto order,    likelihood"));
-  FormatNode row_format;
-  parse_format("(i4,2x,i4,3x,i4,3x,i4,8x,i3,a18)", row_format);
-  for (int i = 1; i <= group_size; ++i) {
-    const ASSIGNMENT& a = run.GROUP(i);
-    out << format_line(row_format, {FormatValue(static_cast<long long>(a.Ng)), FormatValue(static_cast<long long>(a.Nb)),
-                                    FormatValue(static_cast<long long>(a.Ne)), FormatValue(static_cast<long long>(a.Nu)),
-                                    FormatValue(static_cast<long long>(run.pareto_order(i))),
-                                    FormatValue(likelihood_text(likelihoods[static_cast<std::size_t>(i - 1)], 18))})
-        << '\n';
-  }
-}
-
 // The end of a likelihood run: as FINISH_RUN, with the likelihood in the final table.
 int finish_likelihood_run(std::ostream& out, std::ostream& err, RUN& run, const std::vector<double>& likelihoods) {
-  likelihood_final_table(out, run.collections, run.parameters.group_size, likelihoods);
+  std::vector<std::string> texts;
+  for (const double nats : likelihoods) texts.push_back(likelihood_text(nats, 18));
+  FINAL_TABLE(out, run.collections, run.parameters.group_size, "likelihood", texts);
   return END_RUN(out, err, run);
 }
 

@@ -62,16 +62,24 @@ void FINAL_RANKING(const Matrix<float>& objectives, const Array<float>& keys, in
 }
 
 void FINAL_TABLE(std::ostream& out, const RUN_COLLECTIONS& run, int group_size) {
+  FINAL_TABLE(out, run, group_size, {}, {});
+}
+
+void FINAL_TABLE(std::ostream& out, const RUN_COLLECTIONS& run, int group_size, std::string_view extra_heading,
+                 const std::vector<std::string>& extra_column) {
+  const bool extra = !extra_heading.empty();
   write_line(out, ConsoleLine().text("--------- final results ------------"));
-  write_line(out, ConsoleLine().text("Ng,    Nb,    Ne,    Nu,    Pareto order"));
+  write_line(out, ConsoleLine().text(extra ? "Ng,    Nb,    Ne,    Nu,    Pareto order,    " + std::string(extra_heading)
+                                           : std::string("Ng,    Nb,    Ne,    Nu,    Pareto order")));
   FormatNode row_format;
-  parse_format("(i4,2x,i4,3x,i4,3x,i4,8x,i3)", row_format);
+  parse_format(extra ? "(i4,2x,i4,3x,i4,3x,i4,8x,i3,a18)" : "(i4,2x,i4,3x,i4,3x,i4,8x,i3)", row_format);
   for (int i = 1; i <= group_size; ++i) {
     const ASSIGNMENT& a = run.GROUP(i);
-    out << format_line(row_format, {FormatValue(static_cast<long long>(a.Ng)), FormatValue(static_cast<long long>(a.Nb)),
-                                    FormatValue(static_cast<long long>(a.Ne)), FormatValue(static_cast<long long>(a.Nu)),
-                                    FormatValue(static_cast<long long>(run.pareto_order(i)))})
-        << '\n';
+    std::vector<FormatValue> values = {FormatValue(static_cast<long long>(a.Ng)), FormatValue(static_cast<long long>(a.Nb)),
+                                       FormatValue(static_cast<long long>(a.Ne)), FormatValue(static_cast<long long>(a.Nu)),
+                                       FormatValue(static_cast<long long>(run.pareto_order(i)))};
+    if (extra) values.emplace_back(extra_column[static_cast<std::size_t>(i - 1)]);
+    out << format_line(row_format, values) << '\n';
   }
 }
 

@@ -2,6 +2,9 @@
 // The console reports of the evolution and the final ordering of the group.
 
 #include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/clock.hpp"
 #include "common/matrix.hpp"
@@ -20,6 +23,11 @@ void FINAL_RANKING(const Matrix<float>& objectives, const Array<float>& keys, in
 
 // The final header and one row per member: Ng, Nb, Ne, Nu and the Pareto order.
 void FINAL_TABLE(std::ostream& out, const RUN_COLLECTIONS& run, int group_size);
+
+// The final table with one more column: `extra_heading` after the Pareto order in the heading, and
+// extra_column[i - 1], right-aligned in 18 characters, at the end of row i.
+void FINAL_TABLE(std::ostream& out, const RUN_COLLECTIONS& run, int group_size, std::string_view extra_heading,
+                 const std::vector<std::string>& extra_column);
 
 void write_clock_line(std::ostream& out, const char* text, const TimeOfDay& time);
 void write_cost_line(std::ostream& out, const TimeOfDay& start, const TimeOfDay& stop);
