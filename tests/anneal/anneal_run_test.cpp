@@ -46,6 +46,7 @@ struct Parameters {
   std::string threads = "1";
   std::string finals = "3";
   std::string output_folder;  // the scratch folder when empty
+  std::string objective;      // the lines after the seven parameters (none: the score)
 };
 
 // The synthetic protein's files in a scratch folder, and a run of the program on them.
@@ -66,7 +67,7 @@ class AnnealProgram : public testing::Test {
                            folder_.file("connections.txt") + "\n" + p.initial + "\n" + out_folder + "/result.txt\n" +
                            out_folder + "/table_\nparameters\n" + p.run_time + "  run time\n" + p.sweeps +
                            "  sweeps\n6.0  start temperature\n1.5  end temperature\n" + p.replicas + "  replicas\n" +
-                           p.threads + "  threads\n" + p.finals + "  final assignments\n");
+                           p.threads + "  threads\n" + p.finals + "  final assignments\n" + p.objective);
     std::istringstream console(control + "\n" + seed + "\n");
     std::ostringstream out, err;
     const int status = RUN_ANNEAL(console, out, err);
@@ -141,23 +142,28 @@ std::string comparable(const std::string& out) {
 }
 
 TEST_F(AnnealProgram, SweepRunGivesTheSameOutputWithOneThreadAndWithFour) {
-  Parameters p;
-  p.replicas = "4";
-  p.sweeps = "120";
-  p.finals = "4";
-  std::vector<std::string> outs, results, tables;
-  for (const char* threads : {"1", "4"}) {
-    p.threads = threads;
-    ASSERT_EQ(run(p, "77"), EXIT_NORMAL) << out_ << err_;
-    outs.push_back(comparable(out_));
-    results.push_back(read_file(folder_.file("result.txt")));
-    std::string all_tables;
-    for (int k = 1; k <= 4; ++k) all_tables += read_file(folder_.file("table_00" + std::to_string(k) + ".txt"));
-    tables.push_back(all_tables);
+  for (const char* objective : {"", "likelihood\n1.0\n3\n4\n0\n0\n"}) {
+    SCOPED_TRACE(*objective == '\0' ? "score" : "likelihood");
+    Parameters p;
+    p.replicas = "4";
+    p.sweeps = "120";
+    p.finals = "4";
+    p.objective = objective;
+    std::vector<std::string> outs, results, tables;
+    for (const char* threads : {"1", "4"}) {
+      p.threads = threads;
+      ASSERT_EQ(run(p, "77"), EXIT_NORMAL) << out_ << err_;
+      outs.push_back(comparable(out_));
+      results.push_back(read_file(folder_.file("result.txt")));
+      std::string all_tables;
+      for (int k = 1; k <= 4; ++k) all_tables += read_file(folder_.file("table_00" + std::to_string(k) + ".txt"));
+      tables.push_back(all_tables);
+    }
+    EXPECT_EQ(outs[0], outs[1]);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(tables[0], tables[1]);
+    EXPECT_EQ(outs[0].find(" likelihood\n") != std::string::npos, *objective != '\0') << outs[0];
   }
-  EXPECT_EQ(outs[0], outs[1]);
-  EXPECT_EQ(results[0], results[1]);
-  EXPECT_EQ(tables[0], tables[1]);
 }
 
 TEST_F(AnnealProgram, StartsFromAResultFileOfAnyProgram) {
