@@ -22,8 +22,8 @@ cases=(
 
 # Runs one case with one build into folder $3; prints "wall user peak_kib".
 run_case() {
-  local bin=$1 spec=$2 dir=$3
-  IFS='|' read -r name data program answers group <<<"$spec"
+  local bin=$1 case_line=$2 dir=$3
+  IFS='|' read -r name data program answers group <<<"$case_line"
   mkdir -p "$dir" && cp "$here/data/$data"/* "$dir"
   if [ -n "$group" ]; then
     # group_size and pool_size are the first two parameter lines after the heading "parameters".
@@ -47,12 +47,12 @@ fingerprint() {
 printf '%-24s %10s %10s %12s' case wall_s user_s peak_MiB
 [ -n "$baseline" ] && printf ' %12s %12s %9s %10s' base_wall_s base_peak_MiB speedup outputs
 printf '\n'
-for spec in "${cases[@]}"; do
-  name=${spec%%|*}
-  read -r wall user peak <<<"$(run_case "$build" "$spec" "$work/$name/new")"
+for case_line in "${cases[@]}"; do
+  name=${case_line%%|*}
+  read -r wall user peak <<<"$(run_case "$build" "$case_line" "$work/$name/new")"
   printf '%-24s %10.2f %10.2f %12.1f' "$name" "$wall" "$user" "$(echo "$peak / 1024" | bc -l)"
   if [ -n "$baseline" ]; then
-    read -r bwall buser bpeak <<<"$(run_case "$baseline" "$spec" "$work/$name/base")"
+    read -r bwall buser bpeak <<<"$(run_case "$baseline" "$case_line" "$work/$name/base")"
     same=identical
     cmp -s <(fingerprint "$work/$name/new") <(fingerprint "$work/$name/base") || same=DIFFERENT
     printf ' %12.2f %12.1f %9.1f %10s' "$bwall" "$(echo "$bpeak / 1024" | bc -l)" "$(echo "$buser / $user" | bc -l)" "$same"

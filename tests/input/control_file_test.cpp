@@ -195,7 +195,7 @@ TEST(ReadControlFile, WordReadsTakeTheFirstWordOfTheirLine) {
       {"a\tb c", "a\tb"},  // a tab does not end the name
       {"", ""},
       {long_name, long_name.substr(0, 128)},
-      {"dir/spec,1.txt", "dir/spec,1.txt"},  // no free-format rules in a word read
+      {"dir/plan,1.txt", "dir/plan,1.txt"},  // no free-format rules in a word read
   };
   for (const auto& c : cases) {
     EXPECT_EQ(word_of_line(c.line), fit_text(c.name, FILE_NAME_LENGTH)) << c.line;
