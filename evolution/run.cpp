@@ -43,6 +43,7 @@ bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN
   }
   CREATE_RUN_COLLECTIONS(p.group_size, p.pool_size, run.n_residues, run.n_tables, run.collections);
   BUILD_CANDIDATE_TABLES(run.sequence, run.n_residues, run.tables);
+  INDEX_PEAK_OUTCOMES(run.connections, run.tables);
   return APPLY_PREASSIGNED_PEAKS(run.n_residues, run.tables, run.collections.GROUP, p.group_size, out, stop);
 }
 

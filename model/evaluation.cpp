@@ -203,6 +203,43 @@ CountChange change_of_small_table(const Matrix<int>& W, const Array<SPECTRUM_TAB
           count_bits(edge_new) - count_bits(edge_old)};
 }
 
+// The same change from the rows' outcomes worked out at start-up: one look-up per row and value
+// instead of the shift comparison.
+CountChange change_from_outcomes(const Matrix<int>& W, const SPECTRUM_TABLE& own, const TABLE_PARTNERS& partners,
+                                 int n_residues, int residue, int old_peak, int new_peak) {
+  const float* own_shift = own.shift.values().data();
+  const std::size_t own_rows = static_cast<std::size_t>(own.shift.rows());
+  const int* w = W.values().data();
+  const std::size_t w_rows = static_cast<std::size_t>(W.rows());
+  // Slot flags per outcome (index ROW_GOOD, ROW_BAD, ROW_EDGE; ROW_NOTHING collects nothing).
+  std::uint64_t flags_new[4] = {0, 0, 0, 0}, flags_old[4] = {0, 0, 0, 0};
+  const std::size_t new_row = static_cast<std::size_t>(new_peak), old_row = static_cast<std::size_t>(old_peak);
+  for (const PARTNER_ROW& row : partners.rows) {
+    const std::uint64_t bit = std::uint64_t{1} << row.slot;
+    const int j = residue + row.partner_step;
+    if (inside(j, n_residues)) {
+      const int partner = w[static_cast<std::size_t>(row.partner_table - 1) * w_rows + static_cast<std::size_t>(j - 1)];
+      const std::uint8_t* column = row.outcome.data() + partner;
+      const std::size_t stride = static_cast<std::size_t>(row.outcome_stride);
+      flags_new[column[new_row * stride]] |= bit;
+      flags_old[column[old_row * stride]] |= bit;
+    } else if (!inside(residue + row.own_offset, n_residues)) {
+      // A placed peak claims a shift for a nucleus of a residue that does not exist.
+      const std::size_t own_column = static_cast<std::size_t>(row.own_column - 1) * own_rows;
+      auto claims = [&](int p) {
+        if (p < 1) return false;
+        const float shift = own_shift[own_column + static_cast<std::size_t>(p - 1)];
+        return shift > 0.0f && shift < ABSENT_SHIFT;
+      };
+      if (claims(new_peak)) flags_new[ROW_BAD] |= bit;
+      if (claims(old_peak)) flags_old[ROW_BAD] |= bit;
+    }
+  }
+  return {count_bits(flags_new[ROW_GOOD]) - count_bits(flags_old[ROW_GOOD]),
+          count_bits(flags_new[ROW_BAD]) - count_bits(flags_old[ROW_BAD]),
+          count_bits(flags_new[ROW_EDGE]) - count_bits(flags_old[ROW_EDGE])};
+}
+
 // The rows of the table as indexed at start-up, or worked out now for a connection table that
 // was built without its index.
 template <typename Use>
@@ -244,7 +281,11 @@ void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, 
   // The usual case first: an indexed table of at most 64 slots.
   if (connections.indexed && table <= connections.partners.size() && connections.partners(table).n_slots <= 64) {
     const CountChange change =
-        change_of_small_table(W, tables, connections.partners(table), n_residues, table, residue, old_peak, new_peak);
+        connections.outcome_tables == &tables
+            ? change_from_outcomes(W, tables(table), connections.partners(table), n_residues, residue, old_peak,
+                                   new_peak)
+            : change_of_small_table(W, tables, connections.partners(table), n_residues, table, residue, old_peak,
+                                    new_peak);
     Ng += change.good;
     Nb += change.bad;
     Ne += change.edge;

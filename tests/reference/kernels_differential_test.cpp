@@ -71,6 +71,14 @@ TEST(KernelsAgainstReference, CellChangeIsTheDifferenceOfTwoScorings) {
                                  model.connections.n_connections, t, r, old_peak, g0, b0, e0);
     const test::Counts expected{g1 - g0, b1 - b0, e1 - e0, (new_peak != 0) - (old_peak != 0)};
     ASSERT_EQ(change, expected) << "round " << round;
+    // The same change from the rows' outcomes worked out once for these tables.
+    CONNECTION_TABLE with_outcomes = model.connections;
+    INDEX_PEAK_OUTCOMES(with_outcomes, model.tables);
+    ASSERT_EQ(with_outcomes.outcome_tables, &model.tables);
+    test::Counts looked_up;
+    ADD_CELL_CHANGE(individual.peaks, model.tables, with_outcomes, model.n_tables, model.n_residues, t, r, old_peak,
+                    new_peak, looked_up.Ng, looked_up.Nb, looked_up.Ne, looked_up.Nu);
+    ASSERT_EQ(looked_up, expected) << "round " << round << ", from the outcomes";
   }
 }
 
