@@ -97,9 +97,9 @@ Array<TABLE_PARTNERS> partners_of_rows(const Matrix<int>& rows, int n_connection
   for (int r = 1; r <= n; ++r) {
     const int table_a = rows(r, TABLE_A), table_b = rows(r, TABLE_B);
     const int d = rows(r, OFFSET_A) - rows(r, OFFSET_B);
-    if (table_a >= 1) add(table_a, {table_b, d, rows(r, COLUMN_A), rows(r, COLUMN_B), rows(r, OFFSET_A), 0, {}, 0});
+    if (table_a >= 1) add(table_a, {table_b, d, rows(r, COLUMN_A), rows(r, COLUMN_B), rows(r, OFFSET_A), 0});
     if (table_b >= 1 && table_b != table_a) {
-      add(table_b, {table_a, -d, rows(r, COLUMN_B), rows(r, COLUMN_A), rows(r, OFFSET_B), 0, {}, 0});
+      add(table_b, {table_a, -d, rows(r, COLUMN_B), rows(r, COLUMN_A), rows(r, OFFSET_B), 0});
     }
   }
   return partners;
@@ -113,33 +113,33 @@ void INDEX_CONNECTION_TABLE(CONNECTION_TABLE& connections) {
 
 namespace {
 
-// The outcomes of one row, by the comparison the scoring of a cell makes: nothing when the
-// partner's shift or the cell's own is absent, an edge when one of the two entries is empty,
-// else good when the squared difference is below the sum of the squared tolerances, bad if not.
-void work_out_outcomes(const SPECTRUM_TABLE& own, const SPECTRUM_TABLE& partner, PARTNER_ROW& row) {
+// Adds the outcomes of one row to its slot's, by the comparison the scoring of a cell makes:
+// nothing when the partner's shift or the cell's own is absent, an edge when one of the two
+// entries is empty, else good when the squared difference is below the sum of the squared
+// tolerances, bad if not.
+void add_row_outcomes(const SPECTRUM_TABLE& own, const SPECTRUM_TABLE& partner, const PARTNER_ROW& row,
+                      SLOT_OUTCOMES& slot) {
   const int n_q = partner.n_peaks;
-  const std::size_t stride = static_cast<std::size_t>(n_q) + 1;
-  row.outcome_stride = n_q + 1;
-  row.outcome.assign((static_cast<std::size_t>(own.n_peaks) + 1) * stride, ROW_NOTHING);
+  const std::size_t stride = static_cast<std::size_t>(slot.stride);
   const float* partner_shift = n_q > 0 ? &partner.shift(1, row.partner_column) : nullptr;
   const float* partner_tolerance = n_q > 0 ? &partner.tolerance(1, row.partner_column) : nullptr;
   std::vector<std::uint8_t> partner_present(stride, 1);
   for (int q = 1; q <= n_q; ++q) partner_present[static_cast<std::size_t>(q)] = !(partner_shift[q - 1] > ABSENT_SHIFT);
   for (int q = 1; q <= n_q; ++q) {  // no peak in the cell
-    if (partner_present[static_cast<std::size_t>(q)]) row.outcome[static_cast<std::size_t>(q)] = ROW_EDGE;
+    if (partner_present[static_cast<std::size_t>(q)]) slot.outcome[static_cast<std::size_t>(q)] |= SLOT_EDGE;
   }
   for (int p = 1; p <= own.n_peaks; ++p) {
     const float shift = own.shift(p, row.own_column);
     if (shift > ABSENT_SHIFT) continue;
     const float tolerance = own.tolerance(p, row.own_column);
-    std::uint8_t* outcomes = row.outcome.data() + static_cast<std::size_t>(p) * stride;
-    outcomes[0] = ROW_EDGE;  // no partner peak
+    std::uint8_t* outcomes = slot.outcome.data() + static_cast<std::size_t>(p) * stride;
+    outcomes[0] |= SLOT_EDGE;  // no partner peak
     for (int q = 1; q <= n_q; ++q) {
       const float difference = shift - partner_shift[q - 1];
       const float U = difference * difference;
       const float V = tolerance * tolerance + partner_tolerance[q - 1] * partner_tolerance[q - 1];
-      const std::uint8_t outcome = V > U ? ROW_GOOD : ROW_BAD;
-      outcomes[q] = partner_present[static_cast<std::size_t>(q)] ? outcome : std::uint8_t{ROW_NOTHING};
+      const std::uint8_t outcome = V > U ? SLOT_GOOD : SLOT_BAD;
+      outcomes[q] |= partner_present[static_cast<std::size_t>(q)] ? outcome : std::uint8_t{0};
     }
   }
 }
@@ -148,10 +148,23 @@ void work_out_outcomes(const SPECTRUM_TABLE& own, const SPECTRUM_TABLE& partner,
 
 void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables) {
   if (!connections.indexed) INDEX_CONNECTION_TABLE(connections);
-  for (int t = 1; t <= connections.partners.size() && t <= tables.size(); ++t) {
-    for (PARTNER_ROW& row : connections.partners(t).rows) {
-      if (row.partner_table < 1 || row.partner_table > tables.size()) return;  // no outcomes: scored from shifts
-      work_out_outcomes(tables(t), tables(row.partner_table), row);
+  for (int t = 1; t <= connections.partners.size(); ++t) {
+    TABLE_PARTNERS& partners = connections.partners(t);
+    if (partners.rows.empty()) continue;
+    if (t > tables.size()) return;  // no outcomes: scored from the shifts
+    partners.slots.assign(static_cast<std::size_t>(partners.n_slots), SLOT_OUTCOMES{});
+    for (std::size_t k = 0; k < partners.rows.size(); ++k) {
+      const PARTNER_ROW& row = partners.rows[k];
+      if (row.partner_table < 1 || row.partner_table > tables.size()) return;
+      SLOT_OUTCOMES& slot = partners.slots[static_cast<std::size_t>(row.slot)];
+      if (slot.rows.empty()) {
+        slot.partner_table = row.partner_table;
+        slot.partner_step = row.partner_step;
+        slot.stride = tables(row.partner_table).n_peaks + 1;
+        slot.outcome.assign(static_cast<std::size_t>(tables(t).n_peaks + 1) * static_cast<std::size_t>(slot.stride), 0);
+      }
+      slot.rows.push_back(static_cast<int>(k));
+      add_row_outcomes(tables(t), tables(row.partner_table), row, slot);
     }
   }
   connections.outcome_tables = &tables;

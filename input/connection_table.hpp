@@ -20,8 +20,9 @@ enum ConnectionColumn { TABLE_A = 1, TABLE_B, COLUMN_A, COLUMN_B, OFFSET_A, OFFS
 
 // One connection row as seen from a cell of one of its tables. A row that joins a table with
 // itself is seen from its a side only.
-// What one row makes of a pair of entries (the cell's peak, the partner's peak, 0 for none).
-enum RowOutcome : std::uint8_t { ROW_NOTHING = 0, ROW_GOOD = 1, ROW_BAD = 2, ROW_EDGE = 3 };
+// What the rows of one slot make of a pair of entries (the cell's peak, the partner's peak, 0 for
+// none): a good, a bad and an edge flag, any of them together.
+enum SlotOutcome : std::uint8_t { SLOT_GOOD = 1, SLOT_BAD = 2, SLOT_EDGE = 4 };
 
 struct PARTNER_ROW {
   int partner_table = 0;
@@ -30,15 +31,21 @@ struct PARTNER_ROW {
   int partner_column = 0;  // shift column of the partner's peak
   int own_offset = 0;      // the cell's column measures residue + own_offset
   int slot = 0;            // 0-based number of (partner_table, partner_step) among the table's slots
-  // Derived by INDEX_PEAK_OUTCOMES: the outcome of (own peak p, partner peak q) at
-  // p * outcome_stride + q, for p and q from 0.
-  std::vector<std::uint8_t> outcome;
-  int outcome_stride = 0;
+};
+
+// One slot of a table with the outcomes of its rows worked out for every pair of peaks.
+struct SLOT_OUTCOMES {
+  int partner_table = 0;
+  int partner_step = 0;
+  std::vector<int> rows;              // indices into TABLE_PARTNERS::rows
+  std::vector<std::uint8_t> outcome;  // SlotOutcome flags of (own peak p, partner peak q) at p * stride + q
+  int stride = 0;
 };
 
 struct TABLE_PARTNERS {
   std::vector<PARTNER_ROW> rows;  // in connection-table order
   int n_slots = 0;
+  std::vector<SLOT_OUTCOMES> slots;  // derived by INDEX_PEAK_OUTCOMES, by slot number
 };
 
 struct CONNECTION_TABLE {
@@ -53,8 +60,8 @@ struct CONNECTION_TABLE {
 
 // Works out, once, the rows that concern each table with their partner offsets and slots.
 void INDEX_CONNECTION_TABLE(CONNECTION_TABLE& connections);
-// Works out, once, the outcome of every row of the index for every pair of peaks of `tables`, so
-// that scoring a cell looks the outcome up instead of comparing shifts. The tables must not
+// Works out, once, what every slot of the index makes of every pair of peaks of `tables`, so that
+// scoring a cell looks the outcome up instead of comparing shifts. The tables must not
 // change afterwards; the outcomes serve only these tables (by address).
 void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables);
 // The same for a table given by its rows alone (the first n_connections rows).

@@ -203,41 +203,41 @@ CountChange change_of_small_table(const Matrix<int>& W, const Array<SPECTRUM_TAB
           count_bits(edge_new) - count_bits(edge_old)};
 }
 
-// The same change from the rows' outcomes worked out at start-up: one look-up per row and value
-// instead of the shift comparison.
-CountChange change_from_outcomes(const Matrix<int>& W, const SPECTRUM_TABLE& own, const TABLE_PARTNERS& partners,
+// The same change from the slots' outcomes worked out at start-up: one look-up per slot and
+// value instead of the shift comparisons of its rows.
+inline CountChange change_from_outcomes(const Matrix<int>& W, const SPECTRUM_TABLE& own, const TABLE_PARTNERS& partners,
                                  int n_residues, int residue, int old_peak, int new_peak) {
-  const float* own_shift = own.shift.values().data();
-  const std::size_t own_rows = static_cast<std::size_t>(own.shift.rows());
   const int* w = W.values().data();
   const std::size_t w_rows = static_cast<std::size_t>(W.rows());
-  // Slot flags per outcome (index ROW_GOOD, ROW_BAD, ROW_EDGE; ROW_NOTHING collects nothing).
-  std::uint64_t flags_new[4] = {0, 0, 0, 0}, flags_old[4] = {0, 0, 0, 0};
   const std::size_t new_row = static_cast<std::size_t>(new_peak), old_row = static_cast<std::size_t>(old_peak);
-  for (const PARTNER_ROW& row : partners.rows) {
-    const std::uint64_t bit = std::uint64_t{1} << row.slot;
-    const int j = residue + row.partner_step;
+  int good = 0, bad = 0, edge = 0;
+  for (const SLOT_OUTCOMES& slot : partners.slots) {
+    const int j = residue + slot.partner_step;
     if (inside(j, n_residues)) {
-      const int partner = w[static_cast<std::size_t>(row.partner_table - 1) * w_rows + static_cast<std::size_t>(j - 1)];
-      const std::uint8_t* column = row.outcome.data() + partner;
-      const std::size_t stride = static_cast<std::size_t>(row.outcome_stride);
-      flags_new[column[new_row * stride]] |= bit;
-      flags_old[column[old_row * stride]] |= bit;
-    } else if (!inside(residue + row.own_offset, n_residues)) {
-      // A placed peak claims a shift for a nucleus of a residue that does not exist.
-      const std::size_t own_column = static_cast<std::size_t>(row.own_column - 1) * own_rows;
-      auto claims = [&](int p) {
-        if (p < 1) return false;
-        const float shift = own_shift[own_column + static_cast<std::size_t>(p - 1)];
-        return shift > 0.0f && shift < ABSENT_SHIFT;
-      };
-      if (claims(new_peak)) flags_new[ROW_BAD] |= bit;
-      if (claims(old_peak)) flags_old[ROW_BAD] |= bit;
+      const int partner = w[static_cast<std::size_t>(slot.partner_table - 1) * w_rows + static_cast<std::size_t>(j - 1)];
+      const std::uint8_t* column = slot.outcome.data() + partner;
+      const std::size_t stride = static_cast<std::size_t>(slot.stride);
+      const int now = column[new_row * stride], before = column[old_row * stride];
+      good += (now & SLOT_GOOD) - (before & SLOT_GOOD);
+      bad += ((now & SLOT_BAD) - (before & SLOT_BAD)) >> 1;
+      edge += ((now & SLOT_EDGE) - (before & SLOT_EDGE)) >> 2;
+      continue;
     }
+    // The partner cell is outside the sequence: a placed peak that claims a shift for a nucleus of
+    // a residue that does not exist makes the slot bad.
+    auto claims = [&](int p) {
+      if (p < 1) return false;
+      for (const int k : slot.rows) {
+        const PARTNER_ROW& row = partners.rows[static_cast<std::size_t>(k)];
+        if (inside(residue + row.own_offset, n_residues)) continue;
+        const float shift = own.shift(p, row.own_column);
+        if (shift > 0.0f && shift < ABSENT_SHIFT) return true;
+      }
+      return false;
+    };
+    bad += (claims(new_peak) ? 1 : 0) - (claims(old_peak) ? 1 : 0);
   }
-  return {count_bits(flags_new[ROW_GOOD]) - count_bits(flags_old[ROW_GOOD]),
-          count_bits(flags_new[ROW_BAD]) - count_bits(flags_old[ROW_BAD]),
-          count_bits(flags_new[ROW_EDGE]) - count_bits(flags_old[ROW_EDGE])};
+  return {good, bad, edge};
 }
 
 // The rows of the table as indexed at start-up, or worked out now for a connection table that
@@ -275,23 +275,13 @@ void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables
   });
 }
 
-void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                     int /*n_tables*/, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
-                     int& Nb, int& Ne, int& Nu) {
-  // The usual case first: an indexed table of at most 64 slots.
-  if (connections.indexed && table <= connections.partners.size() && connections.partners(table).n_slots <= 64) {
-    const CountChange change =
-        connections.outcome_tables == &tables
-            ? change_from_outcomes(W, tables(table), connections.partners(table), n_residues, residue, old_peak,
-                                   new_peak)
-            : change_of_small_table(W, tables, connections.partners(table), n_residues, table, residue, old_peak,
-                                    new_peak);
-    Ng += change.good;
-    Nb += change.bad;
-    Ne += change.edge;
-    Nu += (new_peak != 0 ? 1 : 0) - (old_peak != 0 ? 1 : 0);
-    return;
-  }
+namespace {
+
+// The cell change scored from the shifts, for connection tables without worked-out outcomes.
+[[gnu::noinline]] void add_cell_change_from_shifts(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables,
+                                                   const CONNECTION_TABLE& connections, int n_residues, int table,
+                                                   int residue, int old_peak, int new_peak, int& Ng, int& Nb,
+                                                   int& Ne) {
   with_partners(connections, connections.n_connections, table, [&](const TABLE_PARTNERS& partners) {
     if (partners.n_slots <= 64) {
       const CountChange change =
@@ -308,6 +298,23 @@ void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, 
     Nb += counts[0].bad - counts[1].bad;
     Ne += counts[0].edge - counts[1].edge;
   });
+}
+
+}  // namespace
+
+void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                     int /*n_tables*/, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
+                     int& Nb, int& Ne, int& Nu) {
+  // The usual case first: the slots' outcomes worked out at start-up for these tables.
+  if (connections.outcome_tables == &tables && table <= connections.partners.size()) {
+    const CountChange change =
+        change_from_outcomes(W, tables(table), connections.partners(table), n_residues, residue, old_peak, new_peak);
+    Ng += change.good;
+    Nb += change.bad;
+    Ne += change.edge;
+  } else {
+    add_cell_change_from_shifts(W, tables, connections, n_residues, table, residue, old_peak, new_peak, Ng, Nb, Ne);
+  }
   Nu += (new_peak != 0 ? 1 : 0) - (old_peak != 0 ? 1 : 0);
 }
 
