@@ -35,11 +35,7 @@ Lines anneal_lines() {
           "10       final assignments"};
 }
 
-std::string joined(const Lines& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
+using test_files::lines_text;
 
 struct ControlRun {
   bool ok = false;
@@ -50,7 +46,7 @@ struct ControlRun {
 
 ControlRun read_control(const Lines& lines) {
   test_files::ScratchFolder folder;
-  const std::string name = folder.write("control.txt", joined(lines));
+  const std::string name = folder.write("control.txt", lines_text(lines));
   ControlRun run;
   std::istringstream console(name + "\n");
   std::ostringstream out;

@@ -14,6 +14,13 @@
 
 namespace orvelle::test_files {
 
+// The text of a file made of these lines, each ended by a line feed.
+inline std::string lines_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 class ScratchFolder {
  public:
   ScratchFolder() {

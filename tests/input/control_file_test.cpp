@@ -56,11 +56,7 @@ Lines pure_lines() {
           "0.1"};
 }
 
-std::string joined(const Lines& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
+using test_files::lines_text;
 
 struct ControlRun {
   bool ok = false;
@@ -102,7 +98,7 @@ const std::string file_names_echo =
 
 TEST(ReadControlFile, HybridEchoRowByRow) {
   const test_files::ScratchFolder folder;
-  const ControlRun run = run_control_file(Program::hybrid, joined(hybrid_lines()), folder);
+  const ControlRun run = run_control_file(Program::hybrid, lines_text(hybrid_lines()), folder);
   ASSERT_TRUE(run.ok) << run.stop.console_line << run.stop.error_text;
   EXPECT_EQ(run.out, prompt + long_rule + file_names_echo +
                          " number of NSGA-II attempts is:   50\n"
@@ -129,7 +125,7 @@ TEST(ReadControlFile, HybridEchoRowByRow) {
 
 TEST(ReadControlFile, PureEchoRowByRow) {
   const test_files::ScratchFolder folder;
-  const ControlRun run = run_control_file(Program::pure, joined(pure_lines()), folder);
+  const ControlRun run = run_control_file(Program::pure, lines_text(pure_lines()), folder);
   ASSERT_TRUE(run.ok) << run.stop.console_line << run.stop.error_text;
   EXPECT_EQ(run.out, prompt + long_rule + file_names_echo +
                          " number of attempts is:   50\n"
@@ -171,7 +167,7 @@ TEST(ReadControlFile, TitleTest) {
     const test_files::ScratchFolder folder;
     Lines lines = c.program == Program::hybrid ? hybrid_lines() : pure_lines();
     lines[0] = c.first_lines;
-    const ControlRun run = run_control_file(c.program, joined(lines), folder);
+    const ControlRun run = run_control_file(c.program, lines_text(lines), folder);
     SCOPED_TRACE(c.first_lines);
     EXPECT_EQ(run.ok, c.passes);
     if (c.passes) {
@@ -202,7 +198,7 @@ TEST(ReadControlFile, WordReadsTakeTheFirstWordOfTheirLine) {
     const test_files::ScratchFolder folder;
     Lines lines = hybrid_lines();
     lines[2] = c.line;  // the sequence file name
-    const ControlRun run = run_control_file(Program::hybrid, joined(lines), folder);
+    const ControlRun run = run_control_file(Program::hybrid, lines_text(lines), folder);
     ASSERT_TRUE(run.ok) << run.stop.error_text;
     EXPECT_EQ(run.parameters.sequence_file_name, fit_text(c.name, FILE_NAME_LENGTH)) << c.line;
     EXPECT_EQ(run.parameters.connection_file_name, fit_text("conn.txt", FILE_NAME_LENGTH));
@@ -225,7 +221,7 @@ TEST(ReadControlFile, ValueReadsPassOverEmptyLines) {
   lines[11] = "\n\n  200 group size";  // empty lines before group_size
   lines[3] = "\n3";                    // n_tables
   lines.insert(lines.begin() + 6, "spec3.txt");
-  const ControlRun run = run_control_file(Program::hybrid, joined(lines), folder);
+  const ControlRun run = run_control_file(Program::hybrid, lines_text(lines), folder);
   ASSERT_TRUE(run.ok) << run.stop.error_text;
   EXPECT_EQ(run.parameters.n_tables, 3);
   EXPECT_EQ(run.parameters.spectrum_file_names[2], fit_text("spec3.txt", FILE_NAME_LENGTH));
@@ -239,7 +235,7 @@ TEST(ReadControlFile, NoTablesGiveNoSpectrumNames) {
   Lines lines = hybrid_lines();
   lines[3] = "-1";
   lines.erase(lines.begin() + 4, lines.begin() + 6);
-  const ControlRun run = run_control_file(Program::hybrid, joined(lines), folder);
+  const ControlRun run = run_control_file(Program::hybrid, lines_text(lines), folder);
   ASSERT_TRUE(run.ok) << run.stop.error_text;
   EXPECT_TRUE(run.parameters.spectrum_file_names.empty());
   EXPECT_EQ(run.parameters.connection_file_name, fit_text("conn.txt", FILE_NAME_LENGTH));
@@ -268,7 +264,7 @@ TEST_P(UnreadableItem, StopsWithAReadErrorNamingFileLineAndItem) {
   } else {
     lines.resize(static_cast<std::size_t>(c.line - 1));
   }
-  const ControlRun run = run_control_file(c.program, joined(lines), folder);
+  const ControlRun run = run_control_file(c.program, lines_text(lines), folder);
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.stop.status, EXIT_READ_ERROR);
   EXPECT_TRUE(run.stop.console_line.empty());
@@ -316,7 +312,7 @@ TEST(ReadControlFile, MissingFileNamedWithItsFullField) {
 
 TEST(ReadControlFile, NameTypedWithBlanksAroundIsFound) {
   const test_files::ScratchFolder folder;
-  const std::string path = folder.write("control.txt", joined(hybrid_lines()));
+  const std::string path = folder.write("control.txt", lines_text(hybrid_lines()));
   const ControlRun run = run_control(Program::hybrid, "  " + path + "   \r\n");
   EXPECT_TRUE(run.ok) << run.stop.console_line;
 }
@@ -340,7 +336,7 @@ TEST(CheckRunParameters, PoolSizeRuleComesAfterTheFullEcho) {
   const test_files::ScratchFolder folder;
   Lines lines = hybrid_lines();
   lines[12] = "201";  // pool_size one more than group_size
-  const ControlRun run = run_control_file(Program::hybrid, joined(lines), folder);
+  const ControlRun run = run_control_file(Program::hybrid, lines_text(lines), folder);
   ASSERT_TRUE(run.ok);
   EXPECT_TRUE(run.out.ends_with("0.500000 ]\n" + long_rule));
   Stop stop;
