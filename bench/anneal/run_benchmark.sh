@@ -16,6 +16,8 @@
 #   JOBS=n                       runs at once, each pinned to two cores of its own with taskset
 #                                (default 1: one run after the other, unpinned)
 #   FIRST_CORE=c                 with JOBS above 1, the pinned runs use cores c, c+1, ... (default 0)
+#   TOLERANCE_FACTOR=k           the peaks' tolerances, in standard deviations of their shift
+#                                noise (default 4, the simulator's own)
 #
 # The default list is the one of the manual's table:
 #   gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600
@@ -33,6 +35,7 @@ objective=${OBJECTIVE:-score}
 start=${START:-random}
 jobs=${JOBS:-1}
 first_core=${FIRST_CORE:-0}
+tolerance_factor=${TOLERANCE_FACTOR:-4}
 
 # Search settings of every run. The likelihood's changes are smaller than the score's (a good
 # connection is worth about 3 nats against 10 points), so its schedule is cooler.
@@ -163,7 +166,7 @@ for entry in "${plan[@]}"; do
     set=$work/sets/$protein-$sim
     if [ ! -f "$set/truth.txt" ]; then
       "$build/orvelle_simulate" --shifts "$shifts/$protein.csv" --out "$set" --seed "$sim" --missing 0.05 \
-        --noise-peaks "$(noise_peaks "$shifts/$protein.csv")" >/dev/null
+        --tolerance-factor "$tolerance_factor" --noise-peaks "$(noise_peaks "$shifts/$protein.csv")" >/dev/null
     fi
     true_score=$(score_of "$(truth_counts "$set")")
     true_likelihood=$(truth_likelihood "$set")
