@@ -133,7 +133,8 @@ void report_starts(const ANNEAL_CONTEXT& context, const std::vector<Matrix<int>>
 // The final assignments, best first, become the group that the final table, the result data
 // file and the table files show; each gets its Pareto order among them (by Ng, Nu, -Nb and the
 // objective's figure). `figures` receives the figures in the same order.
-void store_final_assignments(const FINAL_SET& finals, RUN& run, std::vector<double>& figures) {
+void store_final_assignments(const OBJECTIVE& objective, const FINAL_SET& finals, RUN& run,
+                             std::vector<double>& figures) {
   const std::vector<const FINAL_ENTRY*> ranked = ranked_entries(finals);
   const int m = static_cast<int>(ranked.size());
   run.parameters.group_size = m;
@@ -144,10 +145,12 @@ void store_final_assignments(const FINAL_SET& finals, RUN& run, std::vector<doub
     const FINAL_ENTRY& entry = *ranked[static_cast<std::size_t>(i - 1)];
     ASSIGNMENT& a = run.collections.GROUP(i);
     a.peaks = entry.peaks;
-    a.Ng = entry.value.Ng;
-    a.Nb = entry.value.Nb;
-    a.Ne = entry.value.Ne;
-    a.Nu = entry.value.Nu;
+    OBJECTIVE_VALUE value = entry.value;
+    OBJECTIVE_COUNTS(objective, entry.peaks, value);
+    a.Ng = value.Ng;
+    a.Nb = value.Nb;
+    a.Ne = value.Ne;
+    a.Nu = value.Nu;
     objectives(i, 1) = static_cast<float>(a.Ng);
     objectives(i, 2) = static_cast<float>(a.Nu);
     objectives(i, 3) = -static_cast<float>(a.Nb);
@@ -210,7 +213,7 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
   MOVE_COUNTS counts;
   RUN_REPLICA_SEARCH(context, settings, seed_magnitude(run.seed), starts, out, finals, counts);
   std::vector<double> figures;
-  store_final_assignments(finals, run, figures);
+  store_final_assignments(context.objective, finals, run, figures);
   if (context.objective.kind == ObjectiveKind::likelihood) return finish_likelihood_run(out, err, run, figures);
   return FINISH_RUN(out, err, run);
 }

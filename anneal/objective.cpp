@@ -24,19 +24,34 @@ OBJECTIVE make_likelihood_objective(const Array<SPECTRUM_TABLE>& tables, const C
   return objective;
 }
 
-void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value) {
+namespace {
+
+void evaluate_counts(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value) {
   EVALUATE_IDV(peaks, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues,
                objective.connections->n_connections, value.Ng, value.Nb, value.Ne, value.Nu);
+  value.counts_current = true;
+}
+
+}  // namespace
+
+void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value) {
+  evaluate_counts(objective, peaks, value);
   value.likelihood = objective.kind == ObjectiveKind::likelihood ? LIKELIHOOD_FULL(objective.likelihood, peaks) : 0;
 }
 
 void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
                            int new_peak, OBJECTIVE_VALUE& value) {
-  ADD_CELL_CHANGE(W, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues, table,
-                  residue, old_peak, new_peak, value.Ng, value.Nb, value.Ne, value.Nu);
   if (objective.kind == ObjectiveKind::likelihood) {
     value.likelihood += LIKELIHOOD_CELL_CHANGE(objective.likelihood, W, residue, table, old_peak, new_peak);
+    value.counts_current = false;
+    return;
   }
+  ADD_CELL_CHANGE(W, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues, table,
+                  residue, old_peak, new_peak, value.Ng, value.Nb, value.Ne, value.Nu);
+}
+
+void OBJECTIVE_COUNTS(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value) {
+  if (!value.counts_current) evaluate_counts(objective, peaks, value);
 }
 
 double OBJECTIVE_FIGURE(const OBJECTIVE& objective, const OBJECTIVE_VALUE& value) {

@@ -1,7 +1,8 @@
 #pragma once
 // The objective the anneal maximises, behind one small interface: a full evaluation of a matrix
-// and the incremental change of one cell. The four counts are always kept (the reports and the
-// final table show them); the likelihood objective keeps its value beside them.
+// and the incremental change of one cell. The score is made of the four counts, so they are kept
+// change by change; the likelihood keeps only its own value, and the counts, which the reports
+// and the final table show but no decision reads, are worked out when they are asked for.
 
 #include <string>
 
@@ -26,6 +27,7 @@ struct OBJECTIVE {
 struct OBJECTIVE_VALUE {
   int Ng = 0, Nb = 0, Ne = 0, Nu = 0;
   long long likelihood = 0;  // in LIKELIHOOD_UNIT; 0 for the score
+  bool counts_current = true;  // false: the counts are those of an earlier matrix (OBJECTIVE_COUNTS)
   friend bool operator==(const OBJECTIVE_VALUE&, const OBJECTIVE_VALUE&) = default;
 };
 
@@ -40,9 +42,12 @@ OBJECTIVE make_likelihood_objective(const Array<SPECTRUM_TABLE>& tables, const C
 void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value);
 
 // Adds the change of cell (residue, table) from old_peak to new_peak; W holds old_peak there and
-// every earlier change of the same move.
+// every earlier change of the same move. With the likelihood the counts go out of date.
 void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
                            int new_peak, OBJECTIVE_VALUE& value);
+
+// Brings the counts of `value`, the value of `peaks`, up to date.
+void OBJECTIVE_COUNTS(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value);
 
 // The figure the search maximises: for the score 10 Ng - 20 Nb - 3 Ne + Nu, for the likelihood
 // its value in nats.

@@ -153,8 +153,9 @@ class Search {
     if (best != nullptr) {
       const bool likelihood = context_.objective.kind == ObjectiveKind::likelihood;
       line.text(likelihood ? " best likelihood:" : " best score:").real(static_cast<float>(best->figure));
-      line.text(" Ng, Nb, Ne, Nu:");
-      line.integer(best->value.Ng).integer(best->value.Nb).integer(best->value.Ne).integer(best->value.Nu);
+      OBJECTIVE_VALUE value = best->value;
+      OBJECTIVE_COUNTS(context_.objective, best->peaks, value);
+      line.text(" Ng, Nb, Ne, Nu:").integer(value.Ng).integer(value.Nb).integer(value.Ne).integer(value.Nu);
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, " time: %.2f s", elapsed());

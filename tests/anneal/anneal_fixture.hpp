@@ -95,8 +95,14 @@ inline void expect_invariants(const test::Model& model, const ANNEAL_CONTEXT& co
     ASSERT_EQ(state.value.likelihood, LIKELIHOOD_FULL(context.objective.likelihood, state.peaks));
   }
   if (counts_follow_full_evaluation) {
+    // The likelihood leaves the counts to be worked out when asked for; the score keeps them.
+    OBJECTIVE_VALUE value = state.value;
+    if (context.objective.kind == ObjectiveKind::score) {
+      ASSERT_TRUE(value.counts_current);
+    }
+    OBJECTIVE_COUNTS(context.objective, state.peaks, value);
     const test::Counts full = test::evaluate(model, state.peaks);
-    ASSERT_EQ((test::Counts{state.value.Ng, state.value.Nb, state.value.Ne, state.value.Nu}), full);
+    ASSERT_EQ((test::Counts{value.Ng, value.Nb, value.Ne, value.Nu}), full);
   }
 }
 
