@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,38 @@ TEST(LikelihoodDensity, IntegratesToOneAndCoversItsRange) {
   EXPECT_GT(density_at(density, 0.0), density_at(density, 40.0));
   EXPECT_EQ(density_at(density, -1e6), density.density.front());
   EXPECT_EQ(density_at(density, 1e6), density.density.back());
+}
+
+// The change of one cell equals the difference of the whole values before and after it, for any
+// cell and peak of random models: chain ends, rows joining a table with itself (also the same
+// cell), absent shifts and peaks standing at several residues among them.
+TEST(LikelihoodCellChange, EqualsTheDifferenceOfWholeValues) {
+  std::mt19937 rng(2027u);
+  std::uniform_real_distribution<double> chance(0.0, 1.0);
+  for (int trial = 0; trial < 600; ++trial) {
+    test::RandomModelShape shape;
+    shape.max_residues = 9;
+    shape.max_tables = 3;
+    shape.max_peaks = 7;
+    shape.max_columns = 3;
+    shape.max_connections = 8;
+    shape.distinct_tables = trial % 2 == 0;
+    const test::Model model = test::random_model(rng, shape);
+    const ANNEAL_CONTEXT context = anneal_testing::make_likelihood_context(model, rng);
+    const LIKELIHOOD_MODEL& likelihood = context.objective.likelihood;
+    Matrix<int> W = anneal_testing::irregular_start(model, rng, 0.3);
+    for (int change = 0; change < 30; ++change) {
+      const int r = 1 + static_cast<int>(rng() % static_cast<unsigned>(model.n_residues));
+      const int t = 1 + static_cast<int>(rng() % static_cast<unsigned>(model.n_tables));
+      const int n_peaks = model.tables(t).n_peaks;
+      const int new_peak = chance(rng) < 0.2 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(n_peaks + 1));
+      const long long before = LIKELIHOOD_FULL(likelihood, W);
+      const long long step = LIKELIHOOD_CELL_CHANGE(likelihood, W, r, t, W(r, t), new_peak);
+      W(r, t) = new_peak;
+      ASSERT_EQ(step, LIKELIHOOD_FULL(likelihood, W) - before)
+          << "trial " << trial << ", cell (" << r << ", " << t << ") to peak " << new_peak;
+    }
+  }
 }
 
 // On the synthetic protein the true assignment has a higher likelihood than random ones, and the
