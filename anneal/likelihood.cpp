@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "anneal/shift_statistics.hpp"
@@ -119,6 +120,95 @@ int pair_value(const LIKELIHOOD_ROW& row, int p, int q) {
 
 int outside_value(const Array<int>& outside, int p) { return p != 0 ? outside(p) : 0; }
 
+// The change one side of a row gives when the cell at `residue` goes from old_peak to new_peak,
+// the partner cell read from W.
+long long side_change(const LIKELIHOOD_MODEL& model, const ROW_SIDE& side, const Matrix<int>& W, int residue,
+                      int old_peak, int new_peak) {
+  const int n = model.n_residues;
+  const LIKELIHOOD_ROW& row = model.rows[static_cast<std::size_t>(side.row)];
+  const int k = residue + (side.side_a ? row.offset_a : row.offset_b);
+  if (!inside(k, n)) {
+    long long change = 0;
+    if (side.same_cell || side.side_a) {
+      change += outside_value(row.outside_a, new_peak) - outside_value(row.outside_a, old_peak);
+    }
+    if (side.same_cell || !side.side_a) {
+      change += outside_value(row.outside_b, new_peak) - outside_value(row.outside_b, old_peak);
+    }
+    return change;
+  }
+  if (side.same_cell) return pair_value(row, new_peak, new_peak) - pair_value(row, old_peak, old_peak);
+  if (side.side_a) {
+    const int j = k - row.offset_b;
+    if (!inside(j, n)) return 0;
+    const int q = W(j, row.table_b);
+    return pair_value(row, new_peak, q) - pair_value(row, old_peak, q);
+  }
+  const int i = k - row.offset_a;
+  if (!inside(i, n)) return 0;
+  const int p = W(i, row.table_a);
+  return pair_value(row, p, new_peak) - pair_value(row, p, old_peak);
+}
+
+// Groups the sides of every table by partner cell and sums their terms per pair of peaks. A slot
+// whose sums would not fit an int keeps no sums (first > last) and is scored row by row.
+void build_slots(const Array<SPECTRUM_TABLE>& tables, LIKELIHOOD_MODEL& model) {
+  const int n = model.n_residues;
+  model.slots = Array<std::vector<LIKELIHOOD_SLOT>>(model.n_tables);
+  model.same_cell_sides = Array<std::vector<ROW_SIDE>>(model.n_tables);
+  for (int t = 1; t <= model.n_tables; ++t) {
+    std::vector<LIKELIHOOD_SLOT>& slots = model.slots(t);
+    for (const ROW_SIDE& side : model.sides(t)) {
+      if (side.same_cell) {
+        model.same_cell_sides(t).push_back(side);
+        continue;
+      }
+      const LIKELIHOOD_ROW& row = model.rows[static_cast<std::size_t>(side.row)];
+      const int partner_table = side.side_a ? row.table_b : row.table_a;
+      const int step = side.side_a ? row.offset_a - row.offset_b : row.offset_b - row.offset_a;
+      auto slot = std::find_if(slots.begin(), slots.end(), [&](const LIKELIHOOD_SLOT& s) {
+        return s.partner_table == partner_table && s.partner_step == step;
+      });
+      if (slot == slots.end()) {
+        slots.emplace_back();
+        slot = slots.end() - 1;
+        slot->partner_table = partner_table;
+        slot->partner_step = step;
+        slot->first = std::max(1, 1 - step);
+        slot->last = std::min(n, n - step);
+      }
+      const int own_offset = side.side_a ? row.offset_a : row.offset_b;
+      slot->first = std::max(slot->first, 1 - own_offset);
+      slot->last = std::min(slot->last, n - own_offset);
+      slot->sides.push_back(side);
+    }
+    const int own_peaks = std::max(tables(t).n_peaks, 0);
+    for (LIKELIHOOD_SLOT& slot : slots) {
+      const int partner_peaks = std::max(tables(slot.partner_table).n_peaks, 0);
+      slot.stride = own_peaks + 1;
+      std::vector<long long> sums(static_cast<std::size_t>(partner_peaks + 1) * static_cast<std::size_t>(slot.stride), 0);
+      for (const ROW_SIDE& side : slot.sides) {
+        const LIKELIHOOD_ROW& row = model.rows[static_cast<std::size_t>(side.row)];
+        for (int q = 0; q <= partner_peaks; ++q) {
+          for (int p = 0; p <= own_peaks; ++p) {
+            sums[static_cast<std::size_t>(q) * static_cast<std::size_t>(slot.stride) + static_cast<std::size_t>(p)] +=
+                side.side_a ? pair_value(row, p, q) : pair_value(row, q, p);
+          }
+        }
+      }
+      const bool fits = std::all_of(sums.begin(), sums.end(), [](long long v) {
+        return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+      });
+      if (!fits) {
+        slot.first = 1;
+        slot.last = 0;
+        continue;
+      }
+      slot.terms.assign(sums.begin(), sums.end());
+    }
+  }
+}
+
 }  // namespace
 
 DIFFERENCE_DENSITY make_difference_density(std::vector<double> differences) {
@@ -219,6 +309,7 @@ void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTIO
     if (!same_cell) model.sides(row.table_b).push_back({index, false, false});
     model.rows.push_back(std::move(row));
   }
+  build_slots(tables, model);
 }
 
 long long LIKELIHOOD_FULL(const LIKELIHOOD_MODEL& model, const Matrix<int>& peaks) {
@@ -252,34 +343,22 @@ long long LIKELIHOOD_FULL(const LIKELIHOOD_MODEL& model, const Matrix<int>& peak
 
 long long LIKELIHOOD_CELL_CHANGE(const LIKELIHOOD_MODEL& model, const Matrix<int>& W, int residue, int table,
                                  int old_peak, int new_peak) {
-  const int n = model.n_residues;
   const Matrix<int>& placed = model.placed(table);
   long long change = (new_peak != 0 ? placed(new_peak, residue) : 0) - (old_peak != 0 ? placed(old_peak, residue) : 0);
-  for (const ROW_SIDE& side : model.sides(table)) {
-    const LIKELIHOOD_ROW& row = model.rows[static_cast<std::size_t>(side.row)];
-    const int k = residue + (side.side_a ? row.offset_a : row.offset_b);
-    if (!inside(k, n)) {
-      if (side.same_cell || side.side_a) {
-        change += outside_value(row.outside_a, new_peak) - outside_value(row.outside_a, old_peak);
-      }
-      if (side.same_cell || !side.side_a) {
-        change += outside_value(row.outside_b, new_peak) - outside_value(row.outside_b, old_peak);
-      }
-      continue;
-    }
-    if (side.same_cell) {
-      change += pair_value(row, new_peak, new_peak) - pair_value(row, old_peak, old_peak);
-    } else if (side.side_a) {
-      const int j = k - row.offset_b;
-      if (!inside(j, n)) continue;
-      const int q = W(j, row.table_b);
-      change += pair_value(row, new_peak, q) - pair_value(row, old_peak, q);
+  const std::size_t w_rows = static_cast<std::size_t>(W.rows());
+  const int* w = W.values().data();
+  for (const LIKELIHOOD_SLOT& slot : model.slots(table)) {
+    if (residue >= slot.first && residue <= slot.last) {
+      const int partner = w[static_cast<std::size_t>(slot.partner_table - 1) * w_rows +
+                            static_cast<std::size_t>(residue + slot.partner_step - 1)];
+      const int* column = slot.terms.data() + static_cast<std::size_t>(partner) * static_cast<std::size_t>(slot.stride);
+      change += column[new_peak] - column[old_peak];
     } else {
-      const int i = k - row.offset_a;
-      if (!inside(i, n)) continue;
-      const int p = W(i, row.table_a);
-      change += pair_value(row, p, new_peak) - pair_value(row, p, old_peak);
+      for (const ROW_SIDE& side : slot.sides) change += side_change(model, side, W, residue, old_peak, new_peak);
     }
+  }
+  for (const ROW_SIDE& side : model.same_cell_sides(table)) {
+    change += side_change(model, side, W, residue, old_peak, new_peak);
   }
   return change;
 }

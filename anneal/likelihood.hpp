@@ -79,11 +79,25 @@ struct ROW_SIDE {
   bool same_cell = false;   // a row joining two columns of the same cell
 };
 
+// The rows that pair a cell of one table with the same partner cell (one partner table, one
+// residue step), their terms for every pair of peaks summed once, so that a cell change is one
+// look-up per slot wherever every row of the slot has its nucleus and its partner in the sequence.
+struct LIKELIHOOD_SLOT {
+  int partner_table = 0;
+  int partner_step = 0;          // the partner cell stands at residue + partner_step
+  int first = 1, last = 0;       // the residues where the summed terms apply
+  int stride = 0;                // peaks of the own table + 1
+  std::vector<int> terms;        // at partner peak * stride + own peak; 0 stands for an empty cell
+  std::vector<ROW_SIDE> sides;   // the slot's rows, scored one by one outside first..last
+};
+
 struct LIKELIHOOD_MODEL {
   int n_residues = 0;
   int n_tables = 0;
   std::vector<LIKELIHOOD_ROW> rows;
   Array<std::vector<ROW_SIDE>> sides;  // (table)
+  Array<std::vector<LIKELIHOOD_SLOT>> slots;      // (table): its sides but those of one cell with itself
+  Array<std::vector<ROW_SIDE>> same_cell_sides;   // (table): rows joining two columns of one cell
   Array<Matrix<int>> placed;           // (table): (peak, residue) reward and residue-type term
 };
 
