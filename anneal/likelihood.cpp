@@ -152,13 +152,14 @@ long long side_change(const LIKELIHOOD_MODEL& model, const ROW_SIDE& side, const
 
 // Groups the sides of every table by partner cell and sums their terms per pair of peaks. A slot
 // whose sums would not fit an int keeps no sums (first > last) and is scored row by row.
-void build_slots(const Array<SPECTRUM_TABLE>& tables, LIKELIHOOD_MODEL& model) {
+void build_slots(const Array<SPECTRUM_TABLE>& tables, const Array<std::vector<ROW_SIDE>>& sides,
+                 LIKELIHOOD_MODEL& model) {
   const int n = model.n_residues;
   model.slots = Array<std::vector<LIKELIHOOD_SLOT>>(model.n_tables);
   model.same_cell_sides = Array<std::vector<ROW_SIDE>>(model.n_tables);
   for (int t = 1; t <= model.n_tables; ++t) {
     std::vector<LIKELIHOOD_SLOT>& slots = model.slots(t);
-    for (const ROW_SIDE& side : model.sides(t)) {
+    for (const ROW_SIDE& side : sides(t)) {
       if (side.same_cell) {
         model.same_cell_sides(t).push_back(side);
         continue;
@@ -295,21 +296,23 @@ void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTIO
   model = LIKELIHOOD_MODEL{};
   model.n_residues = n_residues;
   model.n_tables = n_tables;
-  model.sides = Array<std::vector<ROW_SIDE>>(n_tables);
   model.placed = Array<Matrix<int>>(n_tables);
   for (int t = 1; t <= n_tables; ++t) {
     model.placed(t) = placed_terms(tables(t), connections, t, sequence, n_residues, settings);
   }
+  // The rows seen from each table: a row joining two tables, or two cells of one table, has a
+  // side in each; a row joining two columns of one cell has one.
+  Array<std::vector<ROW_SIDE>> sides(n_tables);
   for (int r = 1; r <= connections.n_connections; ++r) {
     LIKELIHOOD_ROW row = make_row(tables, connections, r);
     const int index = static_cast<int>(model.rows.size());
     const bool same_table = row.table_a == row.table_b;
     const bool same_cell = same_table && row.offset_a == row.offset_b;
-    model.sides(row.table_a).push_back({index, true, same_cell});
-    if (!same_cell) model.sides(row.table_b).push_back({index, false, false});
+    sides(row.table_a).push_back({index, true, same_cell});
+    if (!same_cell) sides(row.table_b).push_back({index, false, false});
     model.rows.push_back(std::move(row));
   }
-  build_slots(tables, model);
+  build_slots(tables, sides, model);
 }
 
 long long LIKELIHOOD_FULL(const LIKELIHOOD_MODEL& model, const Matrix<int>& peaks) {

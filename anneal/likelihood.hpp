@@ -95,8 +95,7 @@ struct LIKELIHOOD_MODEL {
   int n_residues = 0;
   int n_tables = 0;
   std::vector<LIKELIHOOD_ROW> rows;
-  Array<std::vector<ROW_SIDE>> sides;  // (table)
-  Array<std::vector<LIKELIHOOD_SLOT>> slots;      // (table): its sides but those of one cell with itself
+  Array<std::vector<LIKELIHOOD_SLOT>> slots;      // (table): its rows to partner cells
   Array<std::vector<ROW_SIDE>> same_cell_sides;   // (table): rows joining two columns of one cell
   Array<Matrix<int>> placed;           // (table): (peak, residue) reward and residue-type term
 };
