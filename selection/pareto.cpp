@@ -1,8 +1,10 @@
 #include "selection/pareto.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/console_line.hpp"
@@ -182,11 +184,193 @@ void sort_into_fronts(const Matrix<float>& objectives, int n_objectives, int n, 
   }
 }
 
+// Whether every objective value is finite. For finite values the sign of a difference formed in
+// single precision is that of the exact difference, so dominance may be decided by comparing.
+bool all_finite(const Matrix<float>& objectives, int n_objectives, int n) {
+  for (int k = 1; k <= n_objectives; ++k) {
+    for (int i = 1; i <= n; ++i) {
+      if (!std::isfinite(objectives(i, k))) return false;
+    }
+  }
+  return true;
+}
+
+// Objective rows one after another, `Width` values each (-1: the width is only known at run time).
+template <int Width>
+class PackedRows {
+ public:
+  PackedRows(const Matrix<float>& objectives, int n_objectives, int n)
+      : width_(Width >= 0 ? Width : n_objectives), values_(static_cast<std::size_t>(n) * static_cast<std::size_t>(width_)) {
+    for (int i = 1; i <= n; ++i) {
+      for (int k = 1; k <= width_; ++k) values_[index(i, k)] = objectives(i, k);
+    }
+  }
+
+  const float* row(int i) const { return &values_[index(i, 1)]; }
+
+  // Whether row a dominates row b: no value smaller, at least one larger.
+  bool dominates(int a, int b) const {
+    const float* x = &values_[index(a, 1)];
+    const float* y = &values_[index(b, 1)];
+    bool no_smaller = true, some_larger = false;
+    for (int k = 0; k < width(); ++k) {
+      no_smaller &= x[k] >= y[k];
+      some_larger |= x[k] > y[k];
+    }
+    return no_smaller & some_larger;
+  }
+
+  // Whether row a comes before row b in descending lexicographic order (equal rows: by number).
+  bool before(int a, int b) const {
+    const float* x = &values_[index(a, 1)];
+    const float* y = &values_[index(b, 1)];
+    for (int k = 0; k < width(); ++k) {
+      if (x[k] != y[k]) return x[k] > y[k];
+    }
+    return a < b;
+  }
+
+ private:
+  int width() const { return Width >= 0 ? Width : width_; }
+  std::size_t index(int i, int k) const {
+    return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(k - 1);
+  }
+
+  int width_;
+  std::vector<float> values_;
+};
+
+// The rows of one front's members, one column per objective, padded to whole blocks with
+// minus infinity (which dominates no finite row), so that the test against all members runs in
+// vector instructions block by block.
+template <int Width>
+class FrontRows {
+ public:
+  explicit FrontRows(int width) : width_(width), columns_(static_cast<std::size_t>(width)) {}
+
+  void add(int member, const PackedRows<Width>& rows) {
+    if (members_.size() % kBlock == 0) {
+      for (std::vector<float>& column : columns_) column.resize(members_.size() + kBlock, -INFINITY);
+    }
+    const float* row = rows.row(member);
+    for (int k = 0; k < width(); ++k) columns_[static_cast<std::size_t>(k)][members_.size()] = row[k];
+    members_.push_back(member);
+  }
+
+  // Whether some member dominates the row.
+  bool any_dominates(const float* row) const {
+    for (std::size_t first = 0; first < members_.size(); first += kBlock) {
+      int any = 0;
+      for (std::size_t i = first; i < first + kBlock; ++i) {
+        int no_smaller = 1, some_larger = 0;
+        for (int k = 0; k < width(); ++k) {
+          const float v = columns_[static_cast<std::size_t>(k)][i];
+          no_smaller &= static_cast<int>(v >= row[k]);
+          some_larger |= static_cast<int>(v > row[k]);
+        }
+        any |= no_smaller & some_larger;
+      }
+      if (any) return true;
+    }
+    return false;
+  }
+
+  std::vector<int>& members() { return members_; }
+
+ private:
+  static constexpr std::size_t kBlock = 16;
+  int width() const { return Width >= 0 ? Width : width_; }
+
+  int width_;
+  std::vector<std::vector<float>> columns_;
+  std::vector<int> members_;
+};
+
+// The same fronts, in the same member order, as peeling with dominance lists, for finite rows.
+// In descending lexicographic order every individual comes after all that dominate it, so its
+// front is the first one none of whose members dominates it (a member of a later front that
+// dominated it would itself be dominated by a member of the earlier front), so the fronts with a
+// dominating member come first and the front is found by a widening search. Peeling lists front
+// 1 in ascending order; an individual of front r + 1 joins when the last member of front r that
+// dominates it is peeled, those freed by one member in ascending order.
+template <int Width>
+void sort_into_fronts_in_order(const Matrix<float>& objectives, int n_objectives, int n, Array<int>& front_size,
+                               Array<int>& front_members, int& n_fronts) {
+  const PackedRows<Width> rows(objectives, n_objectives, n);
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+  std::sort(order.begin(), order.end(), [&rows](int a, int b) { return rows.before(a, b); });
+
+  std::vector<FrontRows<Width>> found;
+  for (const int q : order) {
+    // Fronts [0, low) hold a member that dominates q, fronts [high, size) none. Most individuals
+    // belong to the first few fronts, so the probes grow from the first front on.
+    std::size_t low = 0, high = found.size();
+    for (std::size_t probe = 0, step = 1; probe < high; probe = low + step, step *= 2) {
+      if (!found[probe].any_dominates(rows.row(q))) {
+        high = probe;
+        break;
+      }
+      low = probe + 1;
+    }
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (found[middle].any_dominates(rows.row(q))) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    const std::size_t f = low;
+    if (f == found.size()) found.emplace_back(n_objectives);
+    found[f].add(q, rows);
+  }
+  std::vector<std::vector<int>> fronts(found.size());
+  for (std::size_t f = 0; f < found.size(); ++f) fronts[f] = std::move(found[f].members());
+
+  std::sort(fronts[0].begin(), fronts[0].end());
+  std::vector<std::pair<int, int>> keyed;  // (position of the freeing member, individual)
+  for (std::size_t f = 1; f < fronts.size(); ++f) {
+    const std::vector<int>& peeled = fronts[f - 1];
+    keyed.clear();
+    for (const int q : fronts[f]) {
+      int position = static_cast<int>(peeled.size()) - 1;
+      while (!rows.dominates(peeled[static_cast<std::size_t>(position)], q)) --position;
+      keyed.emplace_back(position, q);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t m = 0; m < keyed.size(); ++m) fronts[f][m] = keyed[m].second;
+  }
+
+  int placed = 0;
+  for (std::size_t f = 0; f < fronts.size(); ++f) {
+    front_size(static_cast<int>(f) + 1) = static_cast<int>(fronts[f].size());
+    for (const int q : fronts[f]) front_members(++placed) = q;
+  }
+  n_fronts = static_cast<int>(fronts.size());
+}
+
+void sort_into_fronts_fast(const Matrix<float>& objectives, int n_objectives, int n, Array<int>& front_size,
+                           Array<int>& front_members, int& n_fronts) {
+  // A few dozen rows are counted pair by pair faster than the fronts' storage is made.
+  constexpr int kFewRows = 32;
+  if (n < kFewRows || n_objectives < 1 || !all_finite(objectives, n_objectives, n)) {
+    sort_into_fronts(objectives, n_objectives, n, front_size, front_members, n_fronts);
+    return;
+  }
+  for (int f = 1; f <= n; ++f) front_size(f) = 0, front_members(f) = 0;
+  switch (n_objectives) {
+    case 3: sort_into_fronts_in_order<3>(objectives, n_objectives, n, front_size, front_members, n_fronts); break;
+    case 4: sort_into_fronts_in_order<4>(objectives, n_objectives, n, front_size, front_members, n_fronts); break;
+    default: sort_into_fronts_in_order<-1>(objectives, n_objectives, n, front_size, front_members, n_fronts); break;
+  }
+}
+
 }  // namespace
 
 void PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals, Array<int>& front_size,
             Array<int>& front_members, int& n_fronts) {
-  sort_into_fronts(objectives, n_objectives, n_individuals, front_size, front_members, n_fronts);
+  sort_into_fronts_fast(objectives, n_objectives, n_individuals, front_size, front_members, n_fronts);
 }
 
 // Every individual with a smaller restriction dominates every one with a larger, so the fronts
@@ -217,7 +401,7 @@ void PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction,
     }
     Array<int> sizes(n), members(n);
     int fronts = 0;
-    sort_into_fronts(rows, n_objectives, n, sizes, members, fronts);
+    sort_into_fronts_fast(rows, n_objectives, n, sizes, members, fronts);
     for (int i = 1; i <= n; ++i) front_members(placed + i) = order[first + static_cast<std::size_t>(members(i) - 1)];
     for (int f = 1; f <= fronts; ++f) front_size(n_fronts + f) = sizes(f);
     n_fronts += fronts;

@@ -151,6 +151,21 @@ TEST(KernelsAgainstReference, ParetoFrontsAndMemberOrder) {
   }
 }
 
+// Larger sets, from one front to hundreds, as the search's group and offspring give.
+TEST(KernelsAgainstReference, ParetoFrontsOfLargerSets) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 300; ++round) {
+    const int n = test::detail::uniform(rng, 30, 300);
+    const int n_objectives = test::detail::uniform(rng, 1, 5);
+    const Matrix<float> rows = random_objectives(rng, n, n_objectives);
+    Array<int> size(n, -1), members(n, -1), ref_size(n, -1), ref_members(n, -1);
+    int fronts = -1, ref_fronts = -1;
+    PARETO(rows, n_objectives, n, size, members, fronts);
+    reference::PARETO(rows, n_objectives, n, ref_size, ref_members, ref_fronts);
+    expect_same_fronts(n, size, members, fronts, ref_size, ref_members, ref_fronts, round);
+  }
+}
+
 TEST(KernelsAgainstReference, RestrictedParetoFrontsAndMemberOrder) {
   std::mt19937 rng(19);
   for (int round = 0; round < 4000; ++round) {
