@@ -16,6 +16,18 @@ class RandomStream {
   }
   std::uint32_t state() const { return state_; }
 
+  // Moves on as `count` draws would, in about log2(count) steps: `count` applications of
+  // x -> a x + c are one map x -> A x + C, built by repeated squaring.
+  void skip(std::uint64_t count) {
+    std::uint32_t a = 69069u, c = 1u, A = 1u, C = 0u;
+    for (; count != 0; count >>= 1) {
+      if (count & 1u) A = a * A, C = a * C + c;
+      c = (a + 1u) * c;
+      a = a * a;
+    }
+    state_ = A * state_ + C;
+  }
+
  private:
   std::uint32_t state_ = 183608127u;
 };

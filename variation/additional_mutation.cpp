@@ -27,10 +27,10 @@ bool find_peak_move(const Matrix<int>& W, const SPECTRUM_TABLE& table, int t, in
     if (W(r, t) != 0) L(++m) = r;
   }
   if (m == 0) return false;
-  SHUFFLE_Y(L, m);
+  LazyShuffle shuffled(L, m);
   bool found = false;
   for (int position = 1; position <= m && !found; ++position) {
-    move.F = L(position);
+    move.F = shuffled.at(position);
     const int G = W(move.F, t);
     move.old_F = G;
     if (table.n_candidates(move.F) < 1 || table.n_candidate_residues(G) < 2) {

@@ -5,6 +5,7 @@
 
 #include "common/ranf.hpp"
 #include "model/evaluation.hpp"
+#include "variation/use_counts.hpp"
 
 namespace orvelle {
 
@@ -15,9 +16,21 @@ void SHUFFLE_Y(Array<int>& y, int n) {
   }
 }
 
+LazyShuffle::LazyShuffle(Array<int>& y, int n) : y_(y), n_(n), draws_(run_random_stream()) {
+  if (n > 0) run_random_stream().skip(static_cast<std::uint64_t>(n));
+}
+
+int LazyShuffle::at(int i) {
+  for (; settled_ < i; ++settled_) {
+    const int position = settled_ + 1;
+    const int k = position + static_cast<int>(draws_.next() * static_cast<float>(n_ - position + 1));
+    std::swap(y_(position), y_(k));
+  }
+  return y_(i);
+}
+
 int count_uses(const Matrix<int>& peaks, int n_residues, int table, int peak) {
-  const int* column = peaks.column(table);
-  return static_cast<int>(std::count(column, column + n_residues, peak));
+  return count_in_column(peaks.column(table), n_residues, peak);
 }
 
 void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
@@ -43,16 +56,16 @@ void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Arr
     if (T1(r, t) != T2(r, t)) L(++m) = r;
   }
   if (m < 2) return;
-  SHUFFLE_Y(L, m);
+  LazyShuffle shuffled(L, m);
   const SPECTRUM_TABLE& table = tables(t);
+  std::array<UseCounts, 2> uses = {UseCounts(T1, tables, n_residues), UseCounts(T2, tables, n_residues)};
   for (int position = 1; position <= m; ++position) {
-    const int r = L(position);
+    const int r = shuffled.at(position);
     if (table.n_candidates(r) < 1) continue;
     std::array<int, 2> proposed = {T2(r, t), T1(r, t)};
     for (int k = 0; k < 2; ++k) {
       const int peak = proposed[static_cast<std::size_t>(k)];
-      if (peak != 0 && count_uses(parents[static_cast<std::size_t>(k)]->peaks, n_residues, t, peak) ==
-                           table.capacity(peak)) {
+      if (peak != 0 && uses[static_cast<std::size_t>(k)].of(t, peak) == table.capacity(peak)) {
         proposed[static_cast<std::size_t>(k)] = parents[static_cast<std::size_t>(k)]->peaks(r, t);
       }
     }

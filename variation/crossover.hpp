@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/array.hpp"
+#include "common/ranf.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
@@ -13,6 +14,23 @@ namespace orvelle {
 
 // Permutes y(1..n) in place with exactly n draws; n < 1 does nothing.
 void SHUFFLE_Y(Array<int>& y, int n);
+
+// SHUFFLE_Y's permutation settled one position at a time, for callers that read the list from
+// the front and mostly stop after a few entries. The run's stream moves on at once past the n
+// draws SHUFFLE_Y makes, so every later draw is the one it would be; the list's positions are
+// settled from a copy of the stream as they are read.
+class LazyShuffle {
+ public:
+  LazyShuffle(Array<int>& y, int n);
+  // y(i) as SHUFFLE_Y leaves it; positions are read in ascending order, each at most n.
+  int at(int i);
+
+ private:
+  Array<int>& y_;
+  int n_;
+  int settled_ = 0;
+  RandomStream draws_;
+};
 
 // On success (failed = 0) child k is parent k with the other parent's entry at one residue of one
 // table, its counts updated; on failure (failed = 1) the children are left empty.

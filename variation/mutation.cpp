@@ -5,44 +5,9 @@
 #include "common/ranf.hpp"
 #include "model/evaluation.hpp"
 #include "variation/crossover.hpp"
+#include "variation/use_counts.hpp"
 
 namespace orvelle {
-
-
-namespace {
-
-// How many residues of a matrix hold a peak in a table. A draw is refused and made again about
-// twice per call on a well-filled group: the first questions are answered by counting, later
-// ones from counts of whole columns.
-class UseCounts {
- public:
-  UseCounts(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues)
-      : peaks_(peaks), tables_(tables), n_residues_(n_residues) {}
-
-  int of(int table, int peak) {
-    if (questions_++ < 3) return count_uses(peaks_, n_residues_, table, peak);
-    if (columns_.empty()) columns_.resize(static_cast<std::size_t>(tables_.size()) + 1);
-    std::vector<int>& uses = columns_[static_cast<std::size_t>(table)];
-    if (uses.empty()) {
-      const int n_peaks = std::max(tables_(table).n_peaks, 0);
-      uses.assign(static_cast<std::size_t>(n_peaks) + 1, 0);
-      const int* column = peaks_.column(table);
-      for (int r = 0; r < n_residues_; ++r) {
-        if (column[r] >= 1 && column[r] <= n_peaks) ++uses[static_cast<std::size_t>(column[r])];
-      }
-    }
-    return uses[static_cast<std::size_t>(peak)];
-  }
-
- private:
-  const Matrix<int>& peaks_;
-  const Array<SPECTRUM_TABLE>& tables_;
-  int n_residues_;
-  int questions_ = 0;
-  std::vector<std::vector<int>> columns_;
-};
-
-}  // namespace
 
 bool mutation_can_change(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables,
                          float null_probability) {

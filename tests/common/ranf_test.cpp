@@ -31,6 +31,19 @@ TEST(Ranf, ZeroSeedGivesTheDefaultState) {
   EXPECT_EQ(stream.state(), 4294967296u - 69068u);
 }
 
+TEST(Ranf, SkipLandsWhereThatManyDrawsWould) {
+  for (const std::uint64_t count : {0ull, 1ull, 2ull, 3ull, 64ull, 1000ull, 123457ull}) {
+    for (const std::uint32_t seed : {1u, 183608127u, 4294967295u}) {
+      RandomStream stepped, skipped;
+      stepped.set(seed);
+      skipped.set(seed);
+      for (std::uint64_t i = 0; i < count; ++i) stepped.next();
+      skipped.skip(count);
+      EXPECT_EQ(skipped.state(), stepped.state()) << count << " draws from " << seed;
+    }
+  }
+}
+
 TEST(Ranf, RansetSeedsTheRunStream) {
   RANSET(0);
   EXPECT_EQ(run_random_stream().state(), 183608127u);

@@ -9,6 +9,7 @@
 
 #include "tests/model/random_model.hpp"
 #include "tests/variation/draws.hpp"
+#include "variation/use_counts.hpp"
 
 namespace orvelle {
 namespace {
@@ -36,6 +37,43 @@ TEST(ShuffleY, DrawsOnePerEntryAndPermutes) {
     for (int i = std::max(n, 0) + 1; i <= 8; ++i) EXPECT_EQ(y(i), 10 * i) << "entries past n stay";
     if (n == 1) {
       EXPECT_EQ(y(1), 10);
+    }
+  }
+}
+
+// Reading a prefix of the lazily shuffled list gives SHUFFLE_Y's entries, and the run's stream
+// ends where SHUFFLE_Y leaves it, however few entries are read.
+TEST(ShuffleY, LazyShuffleGivesTheSameListAndLeavesTheSameStream) {
+  for (const int n : {0, 1, 2, 5, 40}) {
+    for (const int read : {0, 1, 3, 40}) {
+      if (read > n) continue;
+      SCOPED_TRACE("n = " + std::to_string(n) + ", read = " + std::to_string(read));
+      for (const std::uint32_t seed : {7u, 123456789u}) {
+        Array<int> whole = iota_array(std::max(n, 1)), lazy = iota_array(std::max(n, 1));
+        RANSET(seed);
+        SHUFFLE_Y(whole, n);
+        const float next_after_whole = RANF();
+        RANSET(seed);
+        LazyShuffle shuffled(lazy, n);
+        for (int i = 1; i <= read; ++i) EXPECT_EQ(shuffled.at(i), whole(i)) << "position " << i;
+        EXPECT_EQ(RANF(), next_after_whole);
+      }
+    }
+  }
+}
+
+TEST(UseCounts, AnswersAsCountingTheColumnEveryTime) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 50; ++round) {
+    const test::Model model = test::random_model(rng);
+    const ASSIGNMENT individual = test::random_individual(model, rng, 0.7);
+    UseCounts uses(individual.peaks, model.tables, model.n_residues);
+    for (int question = 0; question < 12; ++question) {
+      const int t = test::detail::uniform(rng, 1, model.n_tables);
+      if (model.tables(t).n_peaks < 1) continue;
+      const int peak = test::detail::uniform(rng, 1, model.tables(t).n_peaks);
+      EXPECT_EQ(uses.of(t, peak), count_uses(individual.peaks, model.n_residues, t, peak))
+          << "round " << round << " question " << question;
     }
   }
 }
