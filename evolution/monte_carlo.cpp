@@ -8,6 +8,7 @@
 #include "model/evaluation.hpp"
 #include "variation/delete_z_i.hpp"
 #include "variation/mutation.hpp"
+#include "variation/use_counts.hpp"
 
 namespace orvelle {
 
@@ -76,6 +77,25 @@ class GroupUses {
   std::vector<int> counts_;
 };
 
+// The same answers counted from the members' matrices, for stages too short to repay the counts.
+class CountedUses {
+ public:
+  explicit CountedUses(const RUN& run) : group_(run.collections.GROUP), n_residues_(run.n_residues) {}
+  int of(int member, int table, int peak) const {
+    return count_in_column(group_(member).peaks.column(table), n_residues_, peak);
+  }
+  void change(int, int, int, int) {}
+
+ private:
+  const Array<ASSIGNMENT>& group_;
+  int n_residues_;
+};
+
+// Whether the stage makes enough moves per member to repay counting the uses of every peak: a
+// member's counts cost about one pass over its matrix, a counted answer one pass over a column,
+// and a move asks a few questions.
+bool uses_worth_keeping(const RUN& run) { return run.parameters.n_mc_attempts > 2 * run.n_tables; }
+
 // The hashes of the group's members, counted at the start of the stage and kept up to date.
 void count_group_hashes(const Array<ASSIGNMENT>& group, int group_size, HASH_COUNTS& hashes) {
   hashes.reset(group_size);
@@ -110,13 +130,14 @@ float move_delta(const std::array<float, 4>& w, const ASSIGNMENT& current, const
 
 bool metropolis_accepts(float delta, float u) { return std::exp(delta) >= u; }
 
+namespace {
+
 // Each move is MUTATION of GROUP(i), judged by the change of its counts and, when accepted and
 // not a duplicate, made in place.
-void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
+template <typename Uses>
+void make_moves(RUN& run, const std::array<float, 4>& w, Uses& uses) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  if (p.n_mc_attempts < 1 || p.group_size < 1) return;
-  GroupUses uses(run);
   HASH_COUNTS hashes;
   count_group_hashes(c.GROUP, p.group_size, hashes);
   for (int attempt = 1; attempt <= p.n_mc_attempts; ++attempt) {
@@ -155,6 +176,19 @@ void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
       }
       uses.change(i, change.table, change.old_peak, change.new_peak);
     }
+  }
+}
+
+}  // namespace
+
+void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
+  if (run.parameters.n_mc_attempts < 1 || run.parameters.group_size < 1) return;
+  if (uses_worth_keeping(run)) {
+    GroupUses uses(run);
+    make_moves(run, w, uses);
+  } else {
+    CountedUses uses(run);
+    make_moves(run, w, uses);
   }
 }
 

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "common/formatted_line.hpp"
+#include "common/ranf.hpp"
+#include "evolution/monte_carlo.hpp"
+#include "evolution/run.hpp"
 #include "evolution/table_files.hpp"
 #include "model/evaluation.hpp"
 #include "selection/pareto.hpp"
@@ -275,6 +278,44 @@ TEST(KernelsAgainstReference, AnnotationsFromCollectedNotes) {
     for (const char code : std::string("AGSx")) {
       ASSERT_EQ(residue_annotation(notes, peaks, n_tables, 1, code), residue_annotation(peaks, tables, n_tables, 1, code))
           << "round " << round << " code " << code;
+    }
+  }
+}
+
+// Small groups over few peaks, so that moves often make duplicates or find no change; stages
+// short and long, so that the use counts are both counted and kept.
+TEST(KernelsAgainstReference, MonteCarloStageMoveByMove) {
+  std::mt19937 rng(37);
+  for (int round = 0; round < 400; ++round) {
+    const test::Model model = model_for(rng, round);
+    RUN run;
+    run.n_residues = model.n_residues;
+    run.n_tables = model.n_tables;
+    run.tables = model.tables;
+    run.connections = model.connections;
+    run.parameters.group_size = test::detail::uniform(rng, 1, 6);
+    run.parameters.null_probability = test::detail::chance(rng, 0.2) ? 0.0f : 0.3f;
+    const int attempts[] = {1, 2 * model.n_tables, 2 * model.n_tables + 1, 40};
+    run.parameters.n_mc_attempts = attempts[test::detail::uniform(rng, 0, 3)];
+    CREATE_RUN_COLLECTIONS(run.parameters.group_size, 2, run.n_residues, run.n_tables, run.collections);
+    for (ASSIGNMENT& member : run.collections.GROUP) member = test::random_individual(model, rng, 0.5);
+    const std::array<float, 4> w = {static_cast<float>(test::detail::uniform(rng, 0, 3)),
+                                    static_cast<float>(test::detail::uniform(rng, 0, 3)), 0.5f,
+                                    static_cast<float>(test::detail::uniform(rng, -1, 1))};
+    RUN expected = run;
+    const std::uint32_t seed = static_cast<std::uint32_t>(round) + 1;
+    RANSET(seed);
+    MONTE_CARLO_STAGE(run, w);
+    const std::uint32_t state = run_random_stream().state();
+    RANSET(seed);
+    reference::MONTE_CARLO_STAGE(expected, w);
+    ASSERT_EQ(state, run_random_stream().state()) << "round " << round;
+    for (int i = 1; i <= run.parameters.group_size; ++i) {
+      const ASSIGNMENT& a = run.collections.GROUP(i);
+      const ASSIGNMENT& b = expected.collections.GROUP(i);
+      ASSERT_EQ(a.peaks, b.peaks) << "round " << round << " member " << i;
+      ASSERT_EQ((test::Counts{a.Ng, a.Nb, a.Ne, a.Nu}), (test::Counts{b.Ng, b.Nb, b.Ne, b.Nu})) << "round " << round;
+      ASSERT_EQ(a.hash, PEAKS_HASH(a.peaks)) << "round " << round << " member " << i;
     }
   }
 }

@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "common/ranf.hpp"
+#include "evolution/monte_carlo.hpp"
+#include "evolution/run.hpp"
+#include "variation/mutation.hpp"
+
 namespace orvelle::reference {
 
 void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
@@ -210,6 +215,26 @@ void PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction,
         }
       },
       front_size, front_members, n_fronts);
+}
+
+void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
+  const RUN_PARAMETERS& p = run.parameters;
+  RUN_COLLECTIONS& c = run.collections;
+  ASSIGNMENT trial;
+  for (int attempt = 1; attempt <= p.n_mc_attempts; ++attempt) {
+    for (int i = 1; i <= p.group_size; ++i) {
+      int failed = 0;
+      MUTATION(c.GROUP(i), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
+               p.null_probability, trial, failed);
+      if (failed) continue;
+      const float delta = move_delta(w, c.GROUP(i), trial);
+      const float u = RANF();
+      if (!metropolis_accepts(delta, u)) continue;
+      int rejected = 0;
+      DELETE_Z_I(trial.peaks, c.GROUP, c.offspring, 0, run.n_residues, run.n_tables, p.group_size, rejected);
+      if (!rejected) copy_assignment(trial, c.GROUP(i));
+    }
+  }
 }
 
 }  // namespace orvelle::reference

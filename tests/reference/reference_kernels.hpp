@@ -2,11 +2,17 @@
 // Straightforward versions of the search's inner kernels, kept for the tests only: the optimised
 // kernels of the library must give exactly what these give.
 
+#include <array>
+
 #include "common/array.hpp"
 #include "common/matrix.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
+
+namespace orvelle {
+struct RUN;
+}
 
 namespace orvelle::reference {
 
@@ -29,5 +35,9 @@ void PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals
             Array<int>& front_members, int& n_fronts);
 void PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction, int n_objectives, int n_individuals,
                  Array<int>& front_size, Array<int>& front_members, int& n_fronts);
+
+// The Monte Carlo stage move by move: every mutant built by MUTATION, judged by its counts, tested
+// against the group entry by entry and copied over its member when accepted.
+void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w);
 
 }  // namespace orvelle::reference
