@@ -1,5 +1,6 @@
 #include "common/console_line.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,11 +47,16 @@ ConsoleLine& ConsoleLine::text(std::string_view item) {
   return *this;
 }
 
-ConsoleLine& ConsoleLine::integer(long long item) {
-  append_lead(line_, item < 0);
+void append_console_integer(std::string& line, long long item) {
+  char field[32] = {' ', item < 0 ? '-' : ' '};
   // The magnitude in unsigned arithmetic: the most negative value has no signed one.
   const auto bits = static_cast<unsigned long long>(item);
-  line_ += std::to_string(item < 0 ? 0ull - bits : bits);
+  const std::to_chars_result end = std::to_chars(field + 2, field + sizeof field, item < 0 ? 0ull - bits : bits);
+  line.append(field, end.ptr);
+}
+
+ConsoleLine& ConsoleLine::integer(long long item) {
+  append_console_integer(line_, item);
   after_number_ = true;
   return *this;
 }

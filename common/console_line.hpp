@@ -27,6 +27,9 @@ class ConsoleLine {
 // zero is 0.00000.
 std::string console_real_digits(float x);
 
+// Appends an integer to a line as ConsoleLine::integer does: its lead, then its digits.
+void append_console_integer(std::string& line, long long item);
+
 // Writes the line and its line end.
 void write_line(std::ostream& out, const ConsoleLine& line);
 

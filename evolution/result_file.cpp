@@ -8,11 +8,11 @@ namespace orvelle {
 
 std::string result_file_text(const Array<ASSIGNMENT>& GROUP, int group_size, int n_residues, int n_tables) {
   std::string text = ConsoleLine().text("Output_data").str() + '\n';
+  // Each record is a console line of integers: its leading blank, then every entry.
   for (int g = 1; g <= group_size; ++g) {
     for (int t = 1; t <= n_tables; ++t) {
-      ConsoleLine record;
-      for (int r = 1; r <= n_residues; ++r) record.integer(GROUP(g).peaks(r, t));
-      text += record.str();
+      text += ConsoleLine().str();
+      for (int r = 1; r <= n_residues; ++r) append_console_integer(text, GROUP(g).peaks(r, t));
       text += '\n';
     }
   }

@@ -58,14 +58,14 @@ void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Arr
   if (m < 2) return;
   LazyShuffle shuffled(L, m);
   const SPECTRUM_TABLE& table = tables(t);
-  std::array<UseCounts, 2> uses = {UseCounts(T1, tables, n_residues), UseCounts(T2, tables, n_residues)};
   for (int position = 1; position <= m; ++position) {
     const int r = shuffled.at(position);
     if (table.n_candidates(r) < 1) continue;
     std::array<int, 2> proposed = {T2(r, t), T1(r, t)};
     for (int k = 0; k < 2; ++k) {
       const int peak = proposed[static_cast<std::size_t>(k)];
-      if (peak != 0 && uses[static_cast<std::size_t>(k)].of(t, peak) == table.capacity(peak)) {
+      if (peak != 0 && count_uses(parents[static_cast<std::size_t>(k)]->peaks, n_residues, t, peak) ==
+                           table.capacity(peak)) {
         proposed[static_cast<std::size_t>(k)] = parents[static_cast<std::size_t>(k)]->peaks(r, t);
       }
     }

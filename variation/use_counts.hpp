@@ -42,7 +42,7 @@ class UseCounts {
   }
 
  private:
-  static constexpr int kCountedQuestions = 3;
+  static constexpr int kCountedQuestions = 16;
 
   int count(int table, int peak) const { return count_in_column(peaks_.column(table), n_residues_, peak); }
 

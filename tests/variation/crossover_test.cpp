@@ -68,7 +68,7 @@ TEST(UseCounts, AnswersAsCountingTheColumnEveryTime) {
     const test::Model model = test::random_model(rng);
     const ASSIGNMENT individual = test::random_individual(model, rng, 0.7);
     UseCounts uses(individual.peaks, model.tables, model.n_residues);
-    for (int question = 0; question < 12; ++question) {
+    for (int question = 0; question < 40; ++question) {
       const int t = test::detail::uniform(rng, 1, model.n_tables);
       if (model.tables(t).n_peaks < 1) continue;
       const int peak = test::detail::uniform(rng, 1, model.tables(t).n_peaks);
