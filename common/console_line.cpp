@@ -47,16 +47,17 @@ ConsoleLine& ConsoleLine::text(std::string_view item) {
   return *this;
 }
 
-void append_console_integer(std::string& line, long long item) {
-  char field[32] = {' ', item < 0 ? '-' : ' '};
+char* put_console_integer(char* out, long long item) {
+  out[0] = ' ';
+  out[1] = item < 0 ? '-' : ' ';
   // The magnitude in unsigned arithmetic: the most negative value has no signed one.
   const auto bits = static_cast<unsigned long long>(item);
-  const std::to_chars_result end = std::to_chars(field + 2, field + sizeof field, item < 0 ? 0ull - bits : bits);
-  line.append(field, end.ptr);
+  return std::to_chars(out + 2, out + kWidestConsoleInteger, item < 0 ? 0ull - bits : bits).ptr;
 }
 
 ConsoleLine& ConsoleLine::integer(long long item) {
-  append_console_integer(line_, item);
+  char field[kWidestConsoleInteger];
+  line_.append(field, put_console_integer(field, item));
   after_number_ = true;
   return *this;
 }

@@ -27,8 +27,10 @@ class ConsoleLine {
 // zero is 0.00000.
 std::string console_real_digits(float x);
 
-// Appends an integer to a line as ConsoleLine::integer does: its lead, then its digits.
-void append_console_integer(std::string& line, long long item);
+// An integer as ConsoleLine::integer writes it, its lead, then its digits: at most
+// kWidestConsoleInteger characters written from `out` on; returns the end of what it wrote.
+inline constexpr int kWidestConsoleInteger = 22;
+char* put_console_integer(char* out, long long item);
 
 // Writes the line and its line end.
 void write_line(std::ostream& out, const ConsoleLine& line);

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/console_line.hpp"
 #include "common/stop.hpp"
 
@@ -240,37 +244,28 @@ class PackedRows {
   std::vector<float> values_;
 };
 
-// The rows of one front's members, one column per objective, padded to whole blocks with
-// minus infinity (which dominates no finite row), so that the test against all members runs in
-// vector instructions block by block.
+// The rows of one front's members in blocks of kBlock members, each block holding one run of
+// kBlock values per objective, the last block padded with minus infinity (which dominates no
+// finite row), so that the test against all members runs in vector instructions block by block.
 template <int Width>
 class FrontRows {
  public:
-  explicit FrontRows(int width) : width_(width), columns_(static_cast<std::size_t>(width)) {}
+  explicit FrontRows(int width) : width_(width) {}
 
   void add(int member, const PackedRows<Width>& rows) {
-    if (members_.size() % kBlock == 0) {
-      for (std::vector<float>& column : columns_) column.resize(members_.size() + kBlock, -INFINITY);
-    }
+    const std::size_t slot = members_.size() % kBlock;
+    if (slot == 0) values_.resize(values_.size() + kBlock * static_cast<std::size_t>(width()), -INFINITY);
+    float* block = &values_[values_.size() - kBlock * static_cast<std::size_t>(width())];
     const float* row = rows.row(member);
-    for (int k = 0; k < width(); ++k) columns_[static_cast<std::size_t>(k)][members_.size()] = row[k];
+    for (int k = 0; k < width(); ++k) block[static_cast<std::size_t>(k) * kBlock + slot] = row[k];
     members_.push_back(member);
   }
 
   // Whether some member dominates the row.
   bool any_dominates(const float* row) const {
-    for (std::size_t first = 0; first < members_.size(); first += kBlock) {
-      int any = 0;
-      for (std::size_t i = first; i < first + kBlock; ++i) {
-        int no_smaller = 1, some_larger = 0;
-        for (int k = 0; k < width(); ++k) {
-          const float v = columns_[static_cast<std::size_t>(k)][i];
-          no_smaller &= static_cast<int>(v >= row[k]);
-          some_larger |= static_cast<int>(v > row[k]);
-        }
-        any |= no_smaller & some_larger;
-      }
-      if (any) return true;
+    const std::size_t block_size = kBlock * static_cast<std::size_t>(width());
+    for (std::size_t first = 0; first < values_.size(); first += block_size) {
+      if (block_dominates(&values_[first], row)) return true;
     }
     return false;
   }
@@ -281,8 +276,46 @@ class FrontRows {
   static constexpr std::size_t kBlock = 16;
   int width() const { return Width >= 0 ? Width : width_; }
 
+#if defined(__SSE2__)
+  // Four members to a register: a member dominates when no value is below the row's and one is
+  // above it.
+  bool block_dominates(const float* block, const float* row) const {
+    constexpr std::size_t kLanes = 4, kRegisters = kBlock / kLanes;
+    __m128 no_smaller[kRegisters], some_larger[kRegisters];
+    for (std::size_t j = 0; j < kRegisters; ++j) {
+      no_smaller[j] = _mm_castsi128_ps(_mm_set1_epi32(-1));
+      some_larger[j] = _mm_setzero_ps();
+    }
+    for (int k = 0; k < width(); ++k) {
+      const __m128 bound = _mm_set1_ps(row[k]);
+      const float* values = block + static_cast<std::size_t>(k) * kBlock;
+      for (std::size_t j = 0; j < kRegisters; ++j) {
+        const __m128 v = _mm_loadu_ps(values + j * kLanes);
+        no_smaller[j] = _mm_and_ps(no_smaller[j], _mm_cmpge_ps(v, bound));
+        some_larger[j] = _mm_or_ps(some_larger[j], _mm_cmpgt_ps(v, bound));
+      }
+    }
+    __m128 any = _mm_setzero_ps();
+    for (std::size_t j = 0; j < kRegisters; ++j) any = _mm_or_ps(any, _mm_and_ps(no_smaller[j], some_larger[j]));
+    return _mm_movemask_ps(any) != 0;
+  }
+#else
+  bool block_dominates(const float* block, const float* row) const {
+    for (std::size_t i = 0; i < kBlock; ++i) {
+      bool no_smaller = true, some_larger = false;
+      for (int k = 0; k < width(); ++k) {
+        const float v = block[static_cast<std::size_t>(k) * kBlock + i];
+        no_smaller = no_smaller && v >= row[k];
+        some_larger = some_larger || v > row[k];
+      }
+      if (no_smaller && some_larger) return true;
+    }
+    return false;
+  }
+#endif
+
   int width_;
-  std::vector<std::vector<float>> columns_;
+  std::vector<float> values_;
   std::vector<int> members_;
 };
 
