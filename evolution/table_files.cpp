@@ -166,6 +166,46 @@ class TableLineParts {
   Array<std::vector<Part>> parts_;
 };
 
+// The annotation of a residue depends only on its peaks: the files of a converged group repeat
+// the same rows, so the last few annotations of every residue are kept with the peaks they
+// were made from.
+class AnnotationCache {
+ public:
+  AnnotationCache(const LABEL_NOTES& notes, int n_residues, int n_tables)
+      : notes_(notes), n_tables_(n_tables), entries_(static_cast<std::size_t>(std::max(n_residues, 0)) + 1) {}
+
+  const std::string& of(const Matrix<int>& peaks, int residue, char code) {
+    std::vector<Entry>& kept = entries_[static_cast<std::size_t>(residue)];
+    for (const Entry& entry : kept) {
+      if (same_peaks(entry, peaks, residue)) return entry.text;
+    }
+    Entry& entry = kept.size() < kEntries ? kept.emplace_back() : kept[next_++ % kEntries];
+    entry.peaks.resize(static_cast<std::size_t>(n_tables_));
+    for (int t = 1; t <= n_tables_; ++t) entry.peaks[static_cast<std::size_t>(t - 1)] = peaks(residue, t);
+    entry.text = residue_annotation(notes_, peaks, n_tables_, residue, code);
+    return entry.text;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 4;
+  struct Entry {
+    std::vector<int> peaks;
+    std::string text;
+  };
+
+  bool same_peaks(const Entry& entry, const Matrix<int>& peaks, int residue) const {
+    for (int t = 1; t <= n_tables_; ++t) {
+      if (entry.peaks[static_cast<std::size_t>(t - 1)] != peaks(residue, t)) return false;
+    }
+    return true;
+  }
+
+  const LABEL_NOTES& notes_;
+  int n_tables_;
+  std::vector<std::vector<Entry>> entries_;
+  std::size_t next_ = 0;
+};
+
 int first_table_columns(const Array<SPECTRUM_TABLE>& tables, int n_tables) {
   return n_tables >= 1 ? std::max(tables(1).n_columns, 0) : 0;
 }
@@ -177,7 +217,7 @@ LINE_FORMAT residue_line_format(const Array<SPECTRUM_TABLE>& tables, int n_table
 }
 
 std::string file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
-                      const LABEL_NOTES& notes, const LINE_FORMAT& format, TableLineParts& parts, int n_residues,
+                      AnnotationCache& annotations, const LINE_FORMAT& format, TableLineParts& parts, int n_residues,
                       int n_tables, int c1) {
   std::string text = header_line(individual, pareto_order) + '\n';
   text.reserve(text.size() + static_cast<std::size_t>(std::max(n_residues, 0)) *
@@ -188,7 +228,7 @@ std::string file_text(const ASSIGNMENT& individual, int pareto_order, const std:
     line.put(r);
     line.put(std::string_view(&code, 1));
     for (int t = 1; t <= n_tables; ++t) parts.put(line, t, individual.peaks(r, t));
-    line.put(residue_annotation(notes, individual.peaks, n_tables, r, code));
+    line.put(annotations.of(individual.peaks, r, code));
     line.finish();
     text += '\n';
   }
@@ -203,7 +243,8 @@ std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, cons
   const LINE_FORMAT format = residue_line_format(tables, n_tables);
   const int c1 = first_table_columns(tables, n_tables);
   TableLineParts parts(format, tables, n_tables, c1);
-  return file_text(individual, pareto_order, sequence, notes, format, parts, n_residues, n_tables, c1);
+  AnnotationCache annotations(notes, n_residues, n_tables);
+  return file_text(individual, pareto_order, sequence, annotations, format, parts, n_residues, n_tables, c1);
 }
 
 std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
@@ -219,9 +260,10 @@ bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<A
   const LINE_FORMAT format = residue_line_format(tables, n_tables);
   const int c1 = first_table_columns(tables, n_tables);
   TableLineParts parts(format, tables, n_tables, c1);
+  AnnotationCache annotations(notes, n_residues, n_tables);
   for (int k = 1; k <= group_size; ++k) {
     const std::string text =
-        file_text(GROUP(k), pareto_order(k), sequence, notes, format, parts, n_residues, n_tables, c1);
+        file_text(GROUP(k), pareto_order(k), sequence, annotations, format, parts, n_residues, n_tables, c1);
     // The table files are summaries for reading; only the result data file, which a later run
     // starts from, waits for the disk.
     if (!write_file_whole(table_file_name(output_tables_file_name, k), text, error, false)) return false;

@@ -23,8 +23,12 @@ bool find_peak_move(const Matrix<int>& W, const SPECTRUM_TABLE& table, int t, in
   move = PeakMove{};
   Array<int> L(n_residues);
   int m = 0;
+  // Written without a branch: every residue is stored at the next place, which moves on only
+  // past residues that hold a peak.
+  const int* column = W.column(t);
   for (int r = 1; r <= n_residues; ++r) {
-    if (W(r, t) != 0) L(++m) = r;
+    L(m + 1) = r;
+    m += static_cast<int>(column[r - 1] != 0);
   }
   if (m == 0) return false;
   LazyShuffle shuffled(L, m);

@@ -52,8 +52,13 @@ void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Arr
   const Matrix<int>& T2 = parent_2.peaks;
   Array<int> L(n_residues);
   int m = 0;
+  // Written without a branch (the entries differ about as often as not): every residue is
+  // stored at the next place, which moves on only past residues whose entries differ.
+  const int* column_1 = T1.column(t);
+  const int* column_2 = T2.column(t);
   for (int r = 1; r <= n_residues; ++r) {
-    if (T1(r, t) != T2(r, t)) L(++m) = r;
+    L(m + 1) = r;
+    m += static_cast<int>(column_1[r - 1] != column_2[r - 1]);
   }
   if (m < 2) return;
   LazyShuffle shuffled(L, m);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/evolution/evolution_fixture.hpp"
 
 namespace orvelle {
@@ -150,6 +152,33 @@ TEST(WriteTableFiles, OneFilePerIndividualAndAFailureNamesTheFile) {
   EXPECT_FALSE(WRITE_TABLE_FILES(missing, run.collections.GROUP, run.collections.pareto_order, 2, run.sequence,
                                  run.tables, run.n_residues, run.n_tables, error));
   EXPECT_NE(error.find(missing + "001.txt"), std::string::npos) << error;
+}
+
+// A group whose members repeat and mix the same rows, more kinds of row per residue than the
+// writer keeps annotations for: every file is what the member gives written alone.
+TEST(WriteTableFiles, RepeatedRowsAnnotatedAsEachMemberWrittenAlone) {
+  const std::vector<TableInput> inputs = {
+      {{0.1f}, {{{8.5f}, "A(a)G(g)", 1}, {{7.5f}, "A(b)", 1}, {{7.9f}, "G(c)A(d)", 1}}},
+      {{0.1f}, {{{8.1f}, "A(e)", 1}, {{7.2f}, "G(f)A(a)", 1}, {{7.7f}, "A", 1}}}};
+  const int group_size = 14;
+  RUN run = make_run("AGA", inputs, {}, group_size, 2);
+  for (int g = 1; g <= group_size; ++g) {
+    const int a = g % 4, b = (g / 2) % 4, c = (g * 5) % 4;
+    set_member(run, g, {{a, b, c}, {b, c, a}});
+    run.collections.pareto_order(g) = g;
+  }
+  ScratchFolder folder;
+  std::string error;
+  ASSERT_TRUE(WRITE_TABLE_FILES(folder.path("tab_"), run.collections.GROUP, run.collections.pareto_order, group_size,
+                                run.sequence, run.tables, run.n_residues, run.n_tables, error))
+      << error;
+  for (int k = 1; k <= group_size; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "tab_%03d.txt", k);
+    EXPECT_EQ(read_file(folder.path(name)),
+              table_file_text(run.collections.GROUP(k), k, run.sequence, run.tables, run.n_residues, run.n_tables))
+        << name;
+  }
 }
 
 }  // namespace
