@@ -13,12 +13,8 @@
 
 namespace orvelle {
 
-// How many of the first n entries of a column equal `value` (a loop made of vector instructions).
-inline int count_in_column(const int* column, int n, int value) {
-  int count = 0;
-  for (int r = 0; r < n; ++r) count += static_cast<int>(column[r] == value);
-  return count;
-}
+// How many of the first n entries of a column equal `value`.
+int count_in_column(const int* column, int n, int value);
 
 class UseCounts {
  public:
