@@ -128,7 +128,8 @@ float move_delta(const std::array<float, 4>& w, const ASSIGNMENT& current, const
   return delta;
 }
 
-bool metropolis_accepts(float delta, float u) { return std::exp(delta) >= u; }
+// For delta >= 0, exp(delta) >= 1 exceeds every draw (draws are below 1), so exp is not needed.
+bool metropolis_accepts(float delta, float u) { return delta >= 0.0f || std::exp(delta) >= u; }
 
 namespace {
 

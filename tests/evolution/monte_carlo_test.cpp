@@ -72,6 +72,7 @@ TEST(MetropolisAccepts, ComparesSinglePrecisionExpWithTheDraw) {
       {-0.5f, 0.99f, false},
       {-200.0f, 0.0f, true},  // exp underflows to 0, which still meets a draw of 0
       {-200.0f, 0x1p-24f, false},
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f, false},  // a NaN change is never accepted
   };
   for (const Case& c : cases) {
     EXPECT_EQ(metropolis_accepts(c.delta, c.u), c.accepted) << "delta " << c.delta << ", u " << c.u;
