@@ -7,9 +7,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 #include "common/console_line.hpp"
 #include "common/stop.hpp"
@@ -244,6 +242,39 @@ class PackedRows {
   std::vector<float> values_;
 };
 
+// Members per block of a front's rows.
+constexpr std::size_t kBlock = 16;
+
+// Whether one of the kBlock members of a block dominates the row: the block holds `width` runs
+// of kBlock values, one run per objective. A member dominates when none of its values is below
+// the row's and one is above it. Written with vectors of eight values; where the processor has
+// 256-bit vectors a second version uses them, chosen once when the program is loaded.
+using Floats8 = float __attribute__((vector_size(32)));
+using Flags8 = int __attribute__((vector_size(32)));
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+bool block_has_dominator(const float* block, const float* row, int width) {
+  static_assert(kBlock == 16, "two vectors of eight members to a block");
+  Flags8 no_smaller[2] = {~Flags8{}, ~Flags8{}}, some_larger[2] = {Flags8{}, Flags8{}};
+  for (int k = 0; k < width; ++k) {
+    const float r = row[k];
+    const Floats8 bound = {r, r, r, r, r, r, r, r};
+    for (int half = 0; half < 2; ++half) {
+      Floats8 values;
+      std::memcpy(&values, block + static_cast<std::size_t>(k) * kBlock + static_cast<std::size_t>(half) * 8,
+                  sizeof values);
+      no_smaller[half] &= values >= bound;
+      some_larger[half] |= values > bound;
+    }
+  }
+  const Flags8 dominating = (no_smaller[0] & some_larger[0]) | (no_smaller[1] & some_larger[1]);
+  std::uint64_t words[4];
+  std::memcpy(words, &dominating, sizeof words);
+  return ((words[0] | words[1]) | (words[2] | words[3])) != 0;
+}
+
 // The rows of one front's members in blocks of kBlock members, each block holding one run of
 // kBlock values per objective, the last block padded with minus infinity (which dominates no
 // finite row), so that the test against all members runs in vector instructions block by block.
@@ -265,7 +296,7 @@ class FrontRows {
   bool any_dominates(const float* row) const {
     const std::size_t block_size = kBlock * static_cast<std::size_t>(width());
     for (std::size_t first = 0; first < values_.size(); first += block_size) {
-      if (block_dominates(&values_[first], row)) return true;
+      if (block_has_dominator(&values_[first], row, width())) return true;
     }
     return false;
   }
@@ -273,46 +304,7 @@ class FrontRows {
   std::vector<int>& members() { return members_; }
 
  private:
-  static constexpr std::size_t kBlock = 16;
   int width() const { return Width >= 0 ? Width : width_; }
-
-#if defined(__SSE2__)
-  // Four members to a register: a member dominates when no value is below the row's and one is
-  // above it.
-  bool block_dominates(const float* block, const float* row) const {
-    constexpr std::size_t kLanes = 4, kRegisters = kBlock / kLanes;
-    __m128 no_smaller[kRegisters], some_larger[kRegisters];
-    for (std::size_t j = 0; j < kRegisters; ++j) {
-      no_smaller[j] = _mm_castsi128_ps(_mm_set1_epi32(-1));
-      some_larger[j] = _mm_setzero_ps();
-    }
-    for (int k = 0; k < width(); ++k) {
-      const __m128 bound = _mm_set1_ps(row[k]);
-      const float* values = block + static_cast<std::size_t>(k) * kBlock;
-      for (std::size_t j = 0; j < kRegisters; ++j) {
-        const __m128 v = _mm_loadu_ps(values + j * kLanes);
-        no_smaller[j] = _mm_and_ps(no_smaller[j], _mm_cmpge_ps(v, bound));
-        some_larger[j] = _mm_or_ps(some_larger[j], _mm_cmpgt_ps(v, bound));
-      }
-    }
-    __m128 any = _mm_setzero_ps();
-    for (std::size_t j = 0; j < kRegisters; ++j) any = _mm_or_ps(any, _mm_and_ps(no_smaller[j], some_larger[j]));
-    return _mm_movemask_ps(any) != 0;
-  }
-#else
-  bool block_dominates(const float* block, const float* row) const {
-    for (std::size_t i = 0; i < kBlock; ++i) {
-      bool no_smaller = true, some_larger = false;
-      for (int k = 0; k < width(); ++k) {
-        const float v = block[static_cast<std::size_t>(k) * kBlock + i];
-        no_smaller = no_smaller && v >= row[k];
-        some_larger = some_larger || v > row[k];
-      }
-      if (no_smaller && some_larger) return true;
-    }
-    return false;
-  }
-#endif
 
   int width_;
   std::vector<float> values_;
