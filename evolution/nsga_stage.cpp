@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include "common/console_line.hpp"
 #include "common/ranf.hpp"
@@ -133,14 +134,17 @@ void FILL_MATING_POOL(RUN& run) {
     return;
   }
   c.mating_pool.fill(0);
+  std::vector<char> in_pool(static_cast<std::size_t>(p.group_size) + 1, 0);
   int n = 0;
   while (n < p.pool_size) {
     const int c1 = random_index(p.group_size);
     const int c2 = pick_other(c1, p.group_size);
     const int winner = tournament_winner(c, c1, c2);
-    bool chosen_before = false;
-    for (int j = 1; j <= n && !chosen_before; ++j) chosen_before = c.mating_pool(j) == winner;
-    if (!chosen_before) c.mating_pool(++n) = winner;
+    char& chosen_before = in_pool[static_cast<std::size_t>(winner)];
+    if (!chosen_before) {
+      chosen_before = 1;
+      c.mating_pool(++n) = winner;
+    }
   }
 }
 
