@@ -122,76 +122,108 @@ std::string residue_annotation(const LABEL_NOTES& notes, const Matrix<int>& peak
 
 namespace {
 
-// The part of a residue line that one table's peak gives (its number and shifts) is the same
-// wherever the peak stands: it is written once per peak, with the line format itself, and used
-// again in every line and every file.
+// A part of a residue line that is the same in many lines or files, written once with the line
+// format itself from the step it begins at, and used again wherever it begins at that step.
+struct WrittenPart {
+  bool written = false;
+  std::size_t start = 0, end = 0;
+  std::string text;
+};
+
+template <typename Write>
+void put_part(LineWriter& line, const LINE_FORMAT& format, WrittenPart& part, Write write) {
+  if (!part.written || part.start != line.step()) {
+    part.text.clear();
+    LineWriter writer(format, part.text, line.step());
+    write(writer);
+    part.written = true;
+    part.start = line.step();
+    part.end = writer.step();
+  }
+  line.put_written(part.text, part.end);
+}
+
+// The part that one table's peak gives (its number and shifts) is the same wherever the peak
+// stands.
 class TableLineParts {
  public:
   TableLineParts(const LINE_FORMAT& format, const Array<SPECTRUM_TABLE>& tables, int n_tables, int c1)
       : format_(format), tables_(tables), c1_(c1), parts_(n_tables) {}
 
   void put(LineWriter& line, int t, int p) {
-    std::vector<Part>& parts = parts_(t);
+    std::vector<WrittenPart>& parts = parts_(t);
     if (parts.empty()) parts.resize(static_cast<std::size_t>(std::max(tables_(t).n_peaks, 0)) + 1);
-    Part& part = parts[static_cast<std::size_t>(p)];
-    if (!part.written || part.start != line.step()) write(part, t, p, line.step());
-    line.put_written(part.text, part.end);
+    put_part(line, format_, parts[static_cast<std::size_t>(p)], [&](LineWriter& writer) {
+      const SPECTRUM_TABLE& table = tables_(t);
+      writer.put(p);
+      for (int c = 1; c <= c1_; ++c) {
+        float shown = 0.0f;
+        if (p != 0 && c <= table.n_columns && table.shift(p, c) < ABSENT_SHIFT) shown = table.shift(p, c);
+        writer.put(shown);
+      }
+    });
   }
 
  private:
-  struct Part {
-    bool written = false;
-    std::size_t start = 0, end = 0;
-    std::string text;
-  };
-
-  void write(Part& part, int t, int p, std::size_t start) {
-    const SPECTRUM_TABLE& table = tables_(t);
-    part.text.clear();
-    LineWriter writer(format_, part.text, start);
-    writer.put(p);
-    for (int c = 1; c <= c1_; ++c) {
-      float shown = 0.0f;
-      if (p != 0 && c <= table.n_columns && table.shift(p, c) < ABSENT_SHIFT) shown = table.shift(p, c);
-      writer.put(shown);
-    }
-    part.written = true;
-    part.start = start;
-    part.end = writer.step();
-  }
-
   const LINE_FORMAT& format_;
   const Array<SPECTRUM_TABLE>& tables_;
   int c1_;
-  Array<std::vector<Part>> parts_;
+  Array<std::vector<WrittenPart>> parts_;
 };
 
-// The annotation of a residue depends only on its peaks: the files of a converged group repeat
-// the same rows, so the last few annotations of every residue are kept with the peaks they
-// were made from.
+// The start of a residue's line (its number and one-letter code) is the same in every file.
+class ResidueHeads {
+ public:
+  ResidueHeads(const LINE_FORMAT& format, const std::string& sequence, int n_residues)
+      : format_(format), sequence_(sequence), heads_(static_cast<std::size_t>(std::max(n_residues, 0)) + 1) {}
+
+  void put(LineWriter& line, int residue) {
+    put_part(line, format_, heads_[static_cast<std::size_t>(residue)], [&](LineWriter& writer) {
+      writer.put(residue);
+      writer.put(std::string_view(&sequence_[static_cast<std::size_t>(residue - 1)], 1));
+    });
+  }
+
+ private:
+  const LINE_FORMAT& format_;
+  const std::string& sequence_;
+  std::vector<WrittenPart> heads_;
+};
+
+// The annotation of a residue depends only on its peaks (its code is the sequence's): the files of a converged group repeat
+// the same rows, so the last few annotations of every residue are kept, written as the line's
+// field, with the peaks they were made from.
 class AnnotationCache {
  public:
-  AnnotationCache(const LABEL_NOTES& notes, int n_residues, int n_tables)
-      : notes_(notes), n_tables_(n_tables), entries_(static_cast<std::size_t>(std::max(n_residues, 0)) + 1) {}
+  AnnotationCache(const LINE_FORMAT& format, const LABEL_NOTES& notes, int n_residues, int n_tables)
+      : format_(format),
+        notes_(notes),
+        n_tables_(n_tables),
+        entries_(static_cast<std::size_t>(std::max(n_residues, 0)) + 1) {}
 
-  const std::string& of(const Matrix<int>& peaks, int residue, char code) {
-    std::vector<Entry>& kept = entries_[static_cast<std::size_t>(residue)];
-    for (const Entry& entry : kept) {
-      if (same_peaks(entry, peaks, residue)) return entry.text;
-    }
-    Entry& entry = kept.size() < kEntries ? kept.emplace_back() : kept[next_++ % kEntries];
-    entry.peaks.resize(static_cast<std::size_t>(n_tables_));
-    for (int t = 1; t <= n_tables_; ++t) entry.peaks[static_cast<std::size_t>(t - 1)] = peaks(residue, t);
-    entry.text = residue_annotation(notes_, peaks, n_tables_, residue, code);
-    return entry.text;
+  void put(LineWriter& line, const Matrix<int>& peaks, int residue, char code) {
+    put_part(line, format_, entry_of(peaks, residue).field,
+             [&](LineWriter& writer) { writer.put(residue_annotation(notes_, peaks, n_tables_, residue, code)); });
   }
 
  private:
   static constexpr std::size_t kEntries = 4;
   struct Entry {
     std::vector<int> peaks;
-    std::string text;
+    WrittenPart field;
   };
+
+  Entry& entry_of(const Matrix<int>& peaks, int residue) {
+    std::vector<Entry>& kept = entries_[static_cast<std::size_t>(residue)];
+    for (Entry& entry : kept) {
+      if (same_peaks(entry, peaks, residue)) return entry;
+    }
+    Entry& entry = kept.size() < kEntries ? kept.emplace_back() : kept[next_++ % kEntries];
+    entry.peaks.resize(static_cast<std::size_t>(n_tables_));
+    for (int t = 1; t <= n_tables_; ++t) entry.peaks[static_cast<std::size_t>(t - 1)] = peaks(residue, t);
+    entry.field.written = false;
+    return entry;
+  }
 
   bool same_peaks(const Entry& entry, const Matrix<int>& peaks, int residue) const {
     for (int t = 1; t <= n_tables_; ++t) {
@@ -200,6 +232,7 @@ class AnnotationCache {
     return true;
   }
 
+  const LINE_FORMAT& format_;
   const LABEL_NOTES& notes_;
   int n_tables_;
   std::vector<std::vector<Entry>> entries_;
@@ -216,19 +249,29 @@ LINE_FORMAT residue_line_format(const Array<SPECTRUM_TABLE>& tables, int n_table
   return compile_format(program);
 }
 
+// The pieces of residue lines kept for every file of a run.
+struct LinePieces {
+  LinePieces(const LINE_FORMAT& format, const Array<SPECTRUM_TABLE>& tables, const LABEL_NOTES& notes,
+             const std::string& sequence, int n_residues, int n_tables, int c1)
+      : heads(format, sequence, n_residues),
+        parts(format, tables, n_tables, c1),
+        annotations(format, notes, n_residues, n_tables) {}
+  ResidueHeads heads;
+  TableLineParts parts;
+  AnnotationCache annotations;
+};
+
 std::string file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
-                      AnnotationCache& annotations, const LINE_FORMAT& format, TableLineParts& parts, int n_residues,
-                      int n_tables, int c1) {
+                      const LINE_FORMAT& format, LinePieces& pieces, int n_residues, int n_tables, int c1) {
   std::string text = header_line(individual, pareto_order) + '\n';
   text.reserve(text.size() + static_cast<std::size_t>(std::max(n_residues, 0)) *
                                  static_cast<std::size_t>(4 + 2 + n_tables * (4 + 8 * c1) + 6 + 1));
   for (int r = 1; r <= n_residues; ++r) {
     const char code = sequence[static_cast<std::size_t>(r - 1)];
     LineWriter line(format, text);
-    line.put(r);
-    line.put(std::string_view(&code, 1));
-    for (int t = 1; t <= n_tables; ++t) parts.put(line, t, individual.peaks(r, t));
-    line.put(annotations.of(individual.peaks, r, code));
+    pieces.heads.put(line, r);
+    for (int t = 1; t <= n_tables; ++t) pieces.parts.put(line, t, individual.peaks(r, t));
+    pieces.annotations.put(line, individual.peaks, r, code);
     line.finish();
     text += '\n';
   }
@@ -242,9 +285,8 @@ std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, cons
                             int n_tables) {
   const LINE_FORMAT format = residue_line_format(tables, n_tables);
   const int c1 = first_table_columns(tables, n_tables);
-  TableLineParts parts(format, tables, n_tables, c1);
-  AnnotationCache annotations(notes, n_residues, n_tables);
-  return file_text(individual, pareto_order, sequence, annotations, format, parts, n_residues, n_tables, c1);
+  LinePieces pieces(format, tables, notes, sequence, n_residues, n_tables, c1);
+  return file_text(individual, pareto_order, sequence, format, pieces, n_residues, n_tables, c1);
 }
 
 std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
@@ -259,11 +301,9 @@ bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<A
   const LABEL_NOTES notes = collect_label_notes(tables);
   const LINE_FORMAT format = residue_line_format(tables, n_tables);
   const int c1 = first_table_columns(tables, n_tables);
-  TableLineParts parts(format, tables, n_tables, c1);
-  AnnotationCache annotations(notes, n_residues, n_tables);
+  LinePieces pieces(format, tables, notes, sequence, n_residues, n_tables, c1);
   for (int k = 1; k <= group_size; ++k) {
-    const std::string text =
-        file_text(GROUP(k), pareto_order(k), sequence, annotations, format, parts, n_residues, n_tables, c1);
+    const std::string text = file_text(GROUP(k), pareto_order(k), sequence, format, pieces, n_residues, n_tables, c1);
     // The table files are summaries for reading; only the result data file, which a later run
     // starts from, waits for the disk.
     if (!write_file_whole(table_file_name(output_tables_file_name, k), text, error, false)) return false;
