@@ -190,9 +190,9 @@ class ResidueHeads {
   std::vector<WrittenPart> heads_;
 };
 
-// The annotation of a residue depends only on its peaks (its code is the sequence's): the files of a converged group repeat
-// the same rows, so the last few annotations of every residue are kept, written as the line's
-// field, with the peaks they were made from.
+// The annotation of a residue depends only on its peaks (its code is the sequence's): the
+// files of a converged group repeat the same rows, so the last few annotations of every residue
+// are kept, written as the line's field, with the peaks they were made from.
 class AnnotationCache {
  public:
   AnnotationCache(const LINE_FORMAT& format, const LABEL_NOTES& notes, int n_residues, int n_tables)
