@@ -330,9 +330,11 @@ void EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, con
     INDEX_CONNECTION_TABLE(local);
     indexed = &local;
   }
+  // The matrix is built cell by cell from an empty one; an empty cell changes nothing.
   for (int i = 1; i <= n_residues; ++i) {
     for (int t = 1; t <= n_tables; ++t) {
       const int p = P(i, t);
+      if (p == 0) continue;
       ADD_CELL_CHANGE(W, tables, *indexed, n_tables, n_residues, t, i, 0, p, Ng, Nb, Ne, Nu);
       W(i, t) = p;
     }
