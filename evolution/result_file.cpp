@@ -1,6 +1,7 @@
 #include "evolution/result_file.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "common/console_line.hpp"
 #include "common/output_file.hpp"
@@ -11,18 +12,16 @@ namespace orvelle {
 std::string result_file_text(const Array<ASSIGNMENT>& GROUP, int group_size, int n_residues, int n_tables) {
   std::string text = ConsoleLine().text("Output_data").str() + '\n';
   // Each record is a console line of integers: its leading blank, every entry, the line end,
-  // written in place into room for the widest entries.
+  // written into room for the widest entries.
   const std::string lead = ConsoleLine().str();
-  const std::size_t room = lead.size() + static_cast<std::size_t>(std::max(n_residues, 0)) * kWidestConsoleInteger + 1;
+  std::vector<char> record(lead.size() + static_cast<std::size_t>(std::max(n_residues, 0)) * kWidestConsoleInteger + 1);
   for (int g = 1; g <= group_size; ++g) {
     for (int t = 1; t <= n_tables; ++t) {
-      const std::size_t start = text.size();
-      text.resize(start + room);
-      char* out = std::copy(lead.begin(), lead.end(), text.data() + start);
+      char* out = std::copy(lead.begin(), lead.end(), record.data());
       const int* column = GROUP(g).peaks.column(t);
       for (int r = 0; r < n_residues; ++r) out = put_console_integer(out, column[r]);
       *out++ = '\n';
-      text.resize(static_cast<std::size_t>(out - text.data()));
+      text.append(record.data(), out);
     }
   }
   return text;
