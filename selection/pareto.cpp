@@ -1,6 +1,7 @@
 #include "selection/pareto.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -375,11 +376,57 @@ void sort_into_fronts_in_order(const Matrix<float>& objectives, int n_objectives
   n_fronts = static_cast<int>(fronts.size());
 }
 
+// At most this many rows are sorted with dominance lists as bit masks on the stack.
+constexpr int kFewRows = 32;
+
+// Peeling with dominance lists for a few rows, each list a bit mask of the individuals the row
+// dominates (read in ascending order), the tests as the straightforward sort makes them.
+void sort_few_into_fronts(const Matrix<float>& objectives, int n_objectives, int n, Array<int>& front_size,
+                          Array<int>& front_members, int& n_fronts) {
+  std::uint64_t dominated[kFewRows + 1] = {};
+  int count[kFewRows + 1] = {};
+  for (int p = 1; p <= n; ++p) {
+    for (int q = p + 1; q <= n; ++q) {
+      int not_equal = 0, non_negative = 1, non_positive = 1;
+      for (int k = 1; k <= n_objectives; ++k) {
+        const float d = objectives(q, k) - objectives(p, k);
+        not_equal |= static_cast<int>(d != 0.0f);
+        non_negative &= static_cast<int>(d >= 0.0f);
+        non_positive &= static_cast<int>(d <= 0.0f);
+      }
+      if (n_objectives < 1 || !not_equal) continue;
+      if (non_negative) ++count[p], dominated[q] |= std::uint64_t{1} << p;  // q dominates p
+      if (non_positive) ++count[q], dominated[p] |= std::uint64_t{1} << q;  // p dominates q
+    }
+  }
+  for (int f = 1; f <= n; ++f) front_size(f) = 0, front_members(f) = 0;
+  int placed = 0;
+  for (int p = 1; p <= n; ++p) {
+    if (count[p] == 0) front_members(++placed) = p, ++front_size(1);
+  }
+  n_fronts = 1;
+  for (int r = 1, offset = 0; placed < n; ++r) {
+    if (r > n) stop_program(ConsoleLine().text("error pareto"));
+    int joined = 0;
+    for (int position = offset + 1; position <= offset + front_size(r); ++position) {
+      for (std::uint64_t list = dominated[front_members(position)]; list != 0; list &= list - 1) {
+        const int q = std::countr_zero(list);
+        if (--count[q] == 0) front_members(++placed) = q, ++joined;
+      }
+    }
+    if (r < n) front_size(r + 1) = joined;
+    ++n_fronts;
+    offset += front_size(r);
+  }
+}
+
 void sort_into_fronts_fast(const Matrix<float>& objectives, int n_objectives, int n, Array<int>& front_size,
                            Array<int>& front_members, int& n_fronts) {
-  // A few dozen rows are counted pair by pair faster than the fronts' storage is made.
-  constexpr int kFewRows = 32;
-  if (n < kFewRows || n_objectives < 1 || !all_finite(objectives, n_objectives, n)) {
+  if (n >= 1 && n <= kFewRows) {
+    sort_few_into_fronts(objectives, n_objectives, n, front_size, front_members, n_fronts);
+    return;
+  }
+  if (n < 1 || n_objectives < 1 || !all_finite(objectives, n_objectives, n)) {
     sort_into_fronts(objectives, n_objectives, n, front_size, front_members, n_fronts);
     return;
   }
