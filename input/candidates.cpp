@@ -14,25 +14,28 @@ namespace {
 
 using CodeSet = std::bitset<256>;
 
-CodeSet codes_of_name(const std::string& peak_name) {
-  CodeSet codes;
-  const int last = last_non_blank(peak_name);
-  for (int i = 0; i < last; ++i) codes.set(static_cast<unsigned char>(peak_name[static_cast<std::size_t>(i)]));
-  return codes;
-}
-
 void build_candidates_of_table(const std::string& sequence, int n_residues, SPECTRUM_TABLE& table) {
-  std::vector<CodeSet> codes;
-  for (int p = 1; p <= table.n_peaks; ++p) codes.push_back(codes_of_name(table.peak_name(p)));
+  // The peaks whose names hold each code, in ascending order: a residue's candidates are those
+  // of its code.
+  std::vector<std::vector<int>> peaks_of_code(256);
+  for (int p = 1; p <= table.n_peaks; ++p) {
+    const std::string& name = table.peak_name(p);
+    const int last = last_non_blank(name);
+    CodeSet seen;
+    for (int i = 0; i < last; ++i) {
+      const auto code = static_cast<unsigned char>(name[static_cast<std::size_t>(i)]);
+      if (seen.test(code)) continue;
+      seen.set(code);
+      peaks_of_code[code].push_back(p);
+    }
+  }
   std::vector<std::vector<int>> recorded(static_cast<std::size_t>(std::max(n_residues, 0)));
   int max_candidates = 0;
   table.n_candidates.fill(0);
   for (int i = 1; i <= n_residues; ++i) {
     const auto code = static_cast<unsigned char>(sequence[static_cast<std::size_t>(i - 1)]);
     auto& list = recorded[static_cast<std::size_t>(i - 1)];
-    for (int p = 1; p <= table.n_peaks; ++p) {
-      if (codes[static_cast<std::size_t>(p - 1)].test(code)) list.push_back(p);
-    }
+    list = peaks_of_code[code];
     table.n_candidates(i) = static_cast<int>(list.size());
     max_candidates = std::max(max_candidates, table.n_candidates(i));
   }
