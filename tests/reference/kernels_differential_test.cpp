@@ -140,33 +140,32 @@ void expect_same_fronts(int n, const Array<int>& size, const Array<int>& members
   }
 }
 
-TEST(KernelsAgainstReference, ParetoFrontsAndMemberOrder) {
-  std::mt19937 rng(17);
-  for (int round = 0; round < 4000; ++round) {
-    const int n = test::detail::uniform(rng, 0, 60);
-    const int n_objectives = test::detail::uniform(rng, 0, 4);
+// Rounds of random objective rows, n and the number of objectives drawn from the ranges given,
+// each sorted by PARETO and by the straightforward sort.
+void expect_pareto_as_reference(std::mt19937& rng, int rounds, int min_n, int max_n, int max_objectives,
+                                int min_objectives = 0) {
+  for (int round = 0; round < rounds; ++round) {
+    const int n = test::detail::uniform(rng, min_n, max_n);
+    const int n_objectives = test::detail::uniform(rng, min_objectives, max_objectives);
     const Matrix<float> rows = random_objectives(rng, n, n_objectives);
     Array<int> size(n, -1), members(n, -1), ref_size(n, -1), ref_members(n, -1);
     int fronts = -1, ref_fronts = -1;
     PARETO(rows, n_objectives, n, size, members, fronts);
     reference::PARETO(rows, n_objectives, n, ref_size, ref_members, ref_fronts);
     expect_same_fronts(n, size, members, fronts, ref_size, ref_members, ref_fronts, round);
+    if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+TEST(KernelsAgainstReference, ParetoFrontsAndMemberOrder) {
+  std::mt19937 rng(17);
+  expect_pareto_as_reference(rng, 4000, 0, 60, 4);
 }
 
 // Larger sets, from one front to hundreds, as the search's group and offspring give.
 TEST(KernelsAgainstReference, ParetoFrontsOfLargerSets) {
   std::mt19937 rng(29);
-  for (int round = 0; round < 300; ++round) {
-    const int n = test::detail::uniform(rng, 30, 300);
-    const int n_objectives = test::detail::uniform(rng, 1, 5);
-    const Matrix<float> rows = random_objectives(rng, n, n_objectives);
-    Array<int> size(n, -1), members(n, -1), ref_size(n, -1), ref_members(n, -1);
-    int fronts = -1, ref_fronts = -1;
-    PARETO(rows, n_objectives, n, size, members, fronts);
-    reference::PARETO(rows, n_objectives, n, ref_size, ref_members, ref_fronts);
-    expect_same_fronts(n, size, members, fronts, ref_size, ref_members, ref_fronts, round);
-  }
+  expect_pareto_as_reference(rng, 300, 30, 300, 5, 1);
 }
 
 TEST(KernelsAgainstReference, RestrictedParetoFrontsAndMemberOrder) {
