@@ -52,7 +52,7 @@ void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Arr
   const Matrix<int>& T2 = parent_2.peaks;
   Array<int> L(n_residues);
   int m = 0;
-  // Written without a branch (the entries differ about as often as not): every residue is
+  // Written without a branch (whether two entries differ is hard to predict): every residue is
   // stored at the next place, which moves on only past residues whose entries differ.
   const int* column_1 = T1.column(t);
   const int* column_2 = T2.column(t);
