@@ -203,7 +203,8 @@ template <int Width>
 class PackedRows {
  public:
   PackedRows(const Matrix<float>& objectives, int n_objectives, int n)
-      : width_(Width >= 0 ? Width : n_objectives), values_(static_cast<std::size_t>(n) * static_cast<std::size_t>(width_)) {
+      : width_(Width >= 0 ? Width : n_objectives),
+        values_(static_cast<std::size_t>(n) * static_cast<std::size_t>(width_)) {
     for (int i = 1; i <= n; ++i) {
       for (int k = 1; k <= width_; ++k) values_[index(i, k)] = objectives(i, k);
     }
