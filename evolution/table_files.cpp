@@ -190,55 +190,6 @@ class ResidueHeads {
   std::vector<WrittenPart> heads_;
 };
 
-// The annotation of a residue depends only on its peaks (its code is the sequence's): the
-// files of a converged group repeat the same rows, so the last few annotations of every residue
-// are kept, written as the line's field, with the peaks they were made from.
-class AnnotationCache {
- public:
-  AnnotationCache(const LINE_FORMAT& format, const LABEL_NOTES& notes, int n_residues, int n_tables)
-      : format_(format),
-        notes_(notes),
-        n_tables_(n_tables),
-        entries_(static_cast<std::size_t>(std::max(n_residues, 0)) + 1) {}
-
-  void put(LineWriter& line, const Matrix<int>& peaks, int residue, char code) {
-    put_part(line, format_, entry_of(peaks, residue).field,
-             [&](LineWriter& writer) { writer.put(residue_annotation(notes_, peaks, n_tables_, residue, code)); });
-  }
-
- private:
-  static constexpr std::size_t kEntries = 4;
-  struct Entry {
-    std::vector<int> peaks;
-    WrittenPart field;
-  };
-
-  Entry& entry_of(const Matrix<int>& peaks, int residue) {
-    std::vector<Entry>& kept = entries_[static_cast<std::size_t>(residue)];
-    for (Entry& entry : kept) {
-      if (same_peaks(entry, peaks, residue)) return entry;
-    }
-    Entry& entry = kept.size() < kEntries ? kept.emplace_back() : kept[next_++ % kEntries];
-    entry.peaks.resize(static_cast<std::size_t>(n_tables_));
-    for (int t = 1; t <= n_tables_; ++t) entry.peaks[static_cast<std::size_t>(t - 1)] = peaks(residue, t);
-    entry.field.written = false;
-    return entry;
-  }
-
-  bool same_peaks(const Entry& entry, const Matrix<int>& peaks, int residue) const {
-    for (int t = 1; t <= n_tables_; ++t) {
-      if (entry.peaks[static_cast<std::size_t>(t - 1)] != peaks(residue, t)) return false;
-    }
-    return true;
-  }
-
-  const LINE_FORMAT& format_;
-  const LABEL_NOTES& notes_;
-  int n_tables_;
-  std::vector<std::vector<Entry>> entries_;
-  std::size_t next_ = 0;
-};
-
 int first_table_columns(const Array<SPECTRUM_TABLE>& tables, int n_tables) {
   return n_tables >= 1 ? std::max(tables(1).n_columns, 0) : 0;
 }
@@ -249,32 +200,71 @@ LINE_FORMAT residue_line_format(const Array<SPECTRUM_TABLE>& tables, int n_table
   return compile_format(program);
 }
 
-// The pieces of residue lines kept for every file of a run.
-struct LinePieces {
-  LinePieces(const LINE_FORMAT& format, const Array<SPECTRUM_TABLE>& tables, const LABEL_NOTES& notes,
-             const std::string& sequence, int n_residues, int n_tables, int c1)
-      : heads(format, sequence, n_residues),
-        parts(format, tables, n_tables, c1),
-        annotations(format, notes, n_residues, n_tables) {}
-  ResidueHeads heads;
-  TableLineParts parts;
-  AnnotationCache annotations;
+// A residue's whole line depends only on its peaks (its number and code are the sequence's):
+// the files of a converged group repeat the same rows, so the last few lines of every residue
+// are kept with the peaks they were made from.
+class ResidueLines {
+ public:
+  ResidueLines(const LINE_FORMAT& format, const Array<SPECTRUM_TABLE>& tables, const LABEL_NOTES& notes,
+               const std::string& sequence, int n_residues, int n_tables, int c1)
+      : format_(format),
+        notes_(notes),
+        sequence_(sequence),
+        n_tables_(n_tables),
+        heads_(format, sequence, n_residues),
+        parts_(format, tables, n_tables, c1),
+        entries_(static_cast<std::size_t>(std::max(n_residues, 0)) + 1) {}
+
+  // The residue's line of a matrix, with its line end.
+  const std::string& line(const Matrix<int>& peaks, int residue) {
+    std::vector<Entry>& kept = entries_[static_cast<std::size_t>(residue)];
+    for (const Entry& entry : kept) {
+      if (same_peaks(entry, peaks, residue)) return entry.text;
+    }
+    Entry& entry = kept.size() < kEntries ? kept.emplace_back() : kept[next_++ % kEntries];
+    entry.peaks.resize(static_cast<std::size_t>(n_tables_));
+    for (int t = 1; t <= n_tables_; ++t) entry.peaks[static_cast<std::size_t>(t - 1)] = peaks(residue, t);
+    entry.text.clear();
+    LineWriter writer(format_, entry.text);
+    heads_.put(writer, residue);
+    for (int t = 1; t <= n_tables_; ++t) parts_.put(writer, t, peaks(residue, t));
+    const char code = sequence_[static_cast<std::size_t>(residue - 1)];
+    writer.put(residue_annotation(notes_, peaks, n_tables_, residue, code));
+    writer.finish();
+    entry.text += '\n';
+    return entry.text;
+  }
+
+ private:
+  static constexpr std::size_t kEntries = 4;
+  struct Entry {
+    std::vector<int> peaks;
+    std::string text;
+  };
+
+  bool same_peaks(const Entry& entry, const Matrix<int>& peaks, int residue) const {
+    for (int t = 1; t <= n_tables_; ++t) {
+      if (entry.peaks[static_cast<std::size_t>(t - 1)] != peaks(residue, t)) return false;
+    }
+    return true;
+  }
+
+  const LINE_FORMAT& format_;
+  const LABEL_NOTES& notes_;
+  const std::string& sequence_;
+  int n_tables_;
+  ResidueHeads heads_;
+  TableLineParts parts_;
+  std::vector<std::vector<Entry>> entries_;
+  std::size_t next_ = 0;
 };
 
-std::string file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
-                      const LINE_FORMAT& format, LinePieces& pieces, int n_residues, int n_tables, int c1) {
+std::string file_text(const ASSIGNMENT& individual, int pareto_order, ResidueLines& lines, int n_residues,
+                      int n_tables, int c1) {
   std::string text = header_line(individual, pareto_order) + '\n';
   text.reserve(text.size() + static_cast<std::size_t>(std::max(n_residues, 0)) *
                                  static_cast<std::size_t>(4 + 2 + n_tables * (4 + 8 * c1) + 6 + 1));
-  for (int r = 1; r <= n_residues; ++r) {
-    const char code = sequence[static_cast<std::size_t>(r - 1)];
-    LineWriter line(format, text);
-    pieces.heads.put(line, r);
-    for (int t = 1; t <= n_tables; ++t) pieces.parts.put(line, t, individual.peaks(r, t));
-    pieces.annotations.put(line, individual.peaks, r, code);
-    line.finish();
-    text += '\n';
-  }
+  for (int r = 1; r <= n_residues; ++r) text += lines.line(individual.peaks, r);
   return text;
 }
 
@@ -285,8 +275,8 @@ std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, cons
                             int n_tables) {
   const LINE_FORMAT format = residue_line_format(tables, n_tables);
   const int c1 = first_table_columns(tables, n_tables);
-  LinePieces pieces(format, tables, notes, sequence, n_residues, n_tables, c1);
-  return file_text(individual, pareto_order, sequence, format, pieces, n_residues, n_tables, c1);
+  ResidueLines lines(format, tables, notes, sequence, n_residues, n_tables, c1);
+  return file_text(individual, pareto_order, lines, n_residues, n_tables, c1);
 }
 
 std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, const std::string& sequence,
@@ -301,9 +291,9 @@ bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<A
   const LABEL_NOTES notes = collect_label_notes(tables);
   const LINE_FORMAT format = residue_line_format(tables, n_tables);
   const int c1 = first_table_columns(tables, n_tables);
-  LinePieces pieces(format, tables, notes, sequence, n_residues, n_tables, c1);
+  ResidueLines lines(format, tables, notes, sequence, n_residues, n_tables, c1);
   for (int k = 1; k <= group_size; ++k) {
-    const std::string text = file_text(GROUP(k), pareto_order(k), sequence, format, pieces, n_residues, n_tables, c1);
+    const std::string text = file_text(GROUP(k), pareto_order(k), lines, n_residues, n_tables, c1);
     // The table files are summaries for reading; only the result data file, which a later run
     // starts from, waits for the disk.
     if (!write_file_whole(table_file_name(output_tables_file_name, k), text, error, false)) return false;
