@@ -122,72 +122,48 @@ std::string residue_annotation(const LABEL_NOTES& notes, const Matrix<int>& peak
 
 namespace {
 
-// A part of a residue line that is the same in many lines or files, written once with the line
-// format itself from the step it begins at, and used again wherever it begins at that step.
-struct WrittenPart {
-  bool written = false;
-  std::size_t start = 0, end = 0;
-  std::string text;
-};
-
-template <typename Write>
-void put_part(LineWriter& line, const LINE_FORMAT& format, WrittenPart& part, Write write) {
-  if (!part.written || part.start != line.step()) {
-    part.text.clear();
-    LineWriter writer(format, part.text, line.step());
-    write(writer);
-    part.written = true;
-    part.start = line.step();
-    part.end = writer.step();
-  }
-  line.put_written(part.text, part.end);
-}
-
-// The part that one table's peak gives (its number and shifts) is the same wherever the peak
-// stands.
+// The part of a residue line that one table's peak gives (its number and shifts) is the same
+// wherever the peak stands: it is written once per peak, with the line format itself, and used
+// again in every line and every file.
 class TableLineParts {
  public:
   TableLineParts(const LINE_FORMAT& format, const Array<SPECTRUM_TABLE>& tables, int n_tables, int c1)
       : format_(format), tables_(tables), c1_(c1), parts_(n_tables) {}
 
   void put(LineWriter& line, int t, int p) {
-    std::vector<WrittenPart>& parts = parts_(t);
+    std::vector<Part>& parts = parts_(t);
     if (parts.empty()) parts.resize(static_cast<std::size_t>(std::max(tables_(t).n_peaks, 0)) + 1);
-    put_part(line, format_, parts[static_cast<std::size_t>(p)], [&](LineWriter& writer) {
-      const SPECTRUM_TABLE& table = tables_(t);
-      writer.put(p);
-      for (int c = 1; c <= c1_; ++c) {
-        float shown = 0.0f;
-        if (p != 0 && c <= table.n_columns && table.shift(p, c) < ABSENT_SHIFT) shown = table.shift(p, c);
-        writer.put(shown);
-      }
-    });
+    Part& part = parts[static_cast<std::size_t>(p)];
+    if (!part.written || part.start != line.step()) write(part, t, p, line.step());
+    line.put_written(part.text, part.end);
   }
 
  private:
+  struct Part {
+    bool written = false;
+    std::size_t start = 0, end = 0;
+    std::string text;
+  };
+
+  void write(Part& part, int t, int p, std::size_t start) {
+    const SPECTRUM_TABLE& table = tables_(t);
+    part.text.clear();
+    LineWriter writer(format_, part.text, start);
+    writer.put(p);
+    for (int c = 1; c <= c1_; ++c) {
+      float shown = 0.0f;
+      if (p != 0 && c <= table.n_columns && table.shift(p, c) < ABSENT_SHIFT) shown = table.shift(p, c);
+      writer.put(shown);
+    }
+    part.written = true;
+    part.start = start;
+    part.end = writer.step();
+  }
+
   const LINE_FORMAT& format_;
   const Array<SPECTRUM_TABLE>& tables_;
   int c1_;
-  Array<std::vector<WrittenPart>> parts_;
-};
-
-// The start of a residue's line (its number and one-letter code) is the same in every file.
-class ResidueHeads {
- public:
-  ResidueHeads(const LINE_FORMAT& format, const std::string& sequence, int n_residues)
-      : format_(format), sequence_(sequence), heads_(static_cast<std::size_t>(std::max(n_residues, 0)) + 1) {}
-
-  void put(LineWriter& line, int residue) {
-    put_part(line, format_, heads_[static_cast<std::size_t>(residue)], [&](LineWriter& writer) {
-      writer.put(residue);
-      writer.put(std::string_view(&sequence_[static_cast<std::size_t>(residue - 1)], 1));
-    });
-  }
-
- private:
-  const LINE_FORMAT& format_;
-  const std::string& sequence_;
-  std::vector<WrittenPart> heads_;
+  Array<std::vector<Part>> parts_;
 };
 
 int first_table_columns(const Array<SPECTRUM_TABLE>& tables, int n_tables) {
@@ -211,7 +187,6 @@ class ResidueLines {
         notes_(notes),
         sequence_(sequence),
         n_tables_(n_tables),
-        heads_(format, sequence, n_residues),
         parts_(format, tables, n_tables, c1),
         entries_(static_cast<std::size_t>(std::max(n_residues, 0)) + 1) {}
 
@@ -225,10 +200,11 @@ class ResidueLines {
     entry.peaks.resize(static_cast<std::size_t>(n_tables_));
     for (int t = 1; t <= n_tables_; ++t) entry.peaks[static_cast<std::size_t>(t - 1)] = peaks(residue, t);
     entry.text.clear();
-    LineWriter writer(format_, entry.text);
-    heads_.put(writer, residue);
-    for (int t = 1; t <= n_tables_; ++t) parts_.put(writer, t, peaks(residue, t));
     const char code = sequence_[static_cast<std::size_t>(residue - 1)];
+    LineWriter writer(format_, entry.text);
+    writer.put(residue);
+    writer.put(std::string_view(&code, 1));
+    for (int t = 1; t <= n_tables_; ++t) parts_.put(writer, t, peaks(residue, t));
     writer.put(residue_annotation(notes_, peaks, n_tables_, residue, code));
     writer.finish();
     entry.text += '\n';
@@ -253,7 +229,6 @@ class ResidueLines {
   const LABEL_NOTES& notes_;
   const std::string& sequence_;
   int n_tables_;
-  ResidueHeads heads_;
   TableLineParts parts_;
   std::vector<std::vector<Entry>> entries_;
   std::size_t next_ = 0;
