@@ -4,7 +4,6 @@
 
 #include "common/ranf.hpp"
 #include "model/evaluation.hpp"
-#include "variation/crossover.hpp"
 #include "variation/use_counts.hpp"
 
 namespace orvelle {
