@@ -4,6 +4,7 @@
 # assignment of each against the truth. Every run is one call of run_example_job below.
 set -euo pipefail
 cd "$(dirname "$0")"
+scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target orvelle_hy_plan orvelle_plan orvelle_anneal orvelle_score >/dev/null
 bin=$PWD/build/default
