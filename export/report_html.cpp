@@ -78,7 +78,7 @@ bool is_broken(LinkState state) { return state == LinkState::mismatch || state =
 
 std::string_view link_word(LinkState state) {
   switch (state) {
-    case LinkState::ok: return "link ok";
+    case LinkState::ok: return "ok";
     case LinkState::mismatch: return "mismatch";
     case LinkState::missing: return "missing";
     case LinkState::first: break;
@@ -281,7 +281,7 @@ std::string sequence_section(const ReportData& report) {
 constexpr std::size_t kStripsPerRow = 20;
 constexpr double kStripWidth = 53.0;
 constexpr double kAxisWidth = 52.0;
-constexpr double kPlotTop = 44.0;
+constexpr double kPlotTop = 52.0;
 constexpr double kPixelsPerPpm = 5.0;
 constexpr double kFooterHeight = 24.0;
 constexpr double kPrevColumn = 0.32;  // where in a strip the CA/CB of i-1 sit
@@ -363,19 +363,22 @@ std::string strip_svg(const ReportResidue& r, LinkState link, std::size_t column
   std::string svg = "<g class=\"strip\" id=\"r" + std::to_string(r.number) + "\" data-residue=\"" +
                     std::to_string(r.number) + "\" data-class=\"" + std::string(style.word) + "\" data-link=\"" +
                     std::string(link_word(link)) + "\">" + strip_tooltip(r);
-  svg += "<rect class=\"bg\" x=\"" + fixed(x0 + 1, 1) + "\" y=\"" + fixed(kPlotTop - 4, 1) + "\" width=\"" +
-         fixed(kStripWidth - 2, 1) + "\" height=\"" + fixed(axis.height() + 8, 1) + "\" fill=\"" +
-         (column % 2 == 0 ? "#f6f6f6" : "#ededed") + "\" fill-opacity=\"0.75\"/>";
+  svg += "<rect class=\"bg\" x=\"" + fixed(x0 + 2, 1) + "\" y=\"" + fixed(kPlotTop - 4, 1) + "\" width=\"" +
+         fixed(kStripWidth - 4, 1) + "\" height=\"" + fixed(axis.height() + 8, 1) + "\" fill=\"" +
+         (column % 2 == 0 ? "#eeeeee" : "#e6e6e6") + "\"/>";
   svg += "<rect x=\"" + fixed(x0 + 1, 1) + "\" y=\"2\" width=\"" + fixed(kStripWidth - 2, 1) +
          "\" height=\"15\" fill=\"" + std::string(style.fill) + "\" stroke=\"#555\"" +
          (r.confidence == ConfidenceClass::none ? " stroke-dasharray=\"3 2\"" : "") + "/>";
   svg += svg_text(centre, 13, "text-anchor=\"middle\" font-size=\"10\" fill=\"" + std::string(style.ink) + "\"",
                   style.short_word);
   svg += svg_text(centre, 31, "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", residue_label(r));
+  if (r.spin_system > 0)
+    svg += svg_text(centre, 43, "text-anchor=\"middle\" font-size=\"9\" fill=\"#333\"",
+                    placement_label(r) + " " + percent(r.share));
   svg += shift_markers(r.shifts, x0, axis);
   const std::string footer_attributes =
       std::string("text-anchor=\"middle\" font-size=\"9.5\"") +
-      (is_broken(link) ? " fill=\"" + std::string(kBrokenColour) + "\" font-weight=\"bold\"" : " fill=\"#555\"");
+      (is_broken(link) ? " fill=\"" + std::string(kBrokenColour) + "\" font-weight=\"bold\"" : " fill=\"#888\"");
   if (link != LinkState::first) svg += svg_text(centre, bottom + 16, footer_attributes, link_word(link));
   return svg + "</g>";
 }

@@ -215,7 +215,7 @@ TEST_P(ReportLinks, LinkDrawnByItsState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ReportLinks,
-                         ::testing::Values(LinkCase{"ok", true, true, 55.0, "link ok", "link-ok", false},
+                         ::testing::Values(LinkCase{"ok", true, true, 55.0, "ok", "link-ok", false},
                                            LinkCase{"mismatch", true, false, 58.0, "mismatch", "link-broken", false},
                                            LinkCase{"missing_claim", false, false, kNoShift, "missing", "link-broken", true},
                                            LinkCase{"unknown_with_both", false, true, 55.0, "missing", "link-broken",
