@@ -278,7 +278,7 @@ std::string sequence_section(const ReportData& report) {
 
 // ---- strips ---------------------------------------------------------------------------------------
 
-constexpr std::size_t kStripsPerRow = 20;
+constexpr std::size_t kMostStripsPerRow = 20;
 constexpr double kStripWidth = 53.0;
 constexpr double kAxisWidth = 52.0;
 constexpr double kPlotTop = 52.0;
@@ -307,6 +307,12 @@ CarbonAxis carbon_axis(const std::vector<ReportResidue>& residues) {
     }
   }
   return axis;
+}
+
+// Rows of at most 20 strips, filled evenly so that the last row is not left with a few.
+std::size_t strips_per_row(std::size_t residues) {
+  const std::size_t rows = (residues + kMostStripsPerRow - 1) / kMostStripsPerRow;
+  return (residues + rows - 1) / rows;
 }
 
 std::string svg_text(double x, double y, std::string_view attributes, std::string_view text) {
@@ -377,7 +383,7 @@ std::string strip_svg(const ReportResidue& r, LinkState link, std::size_t column
                     placement_label(r) + " " + percent(r.share));
   svg += shift_markers(r.shifts, x0, axis);
   const std::string footer_attributes =
-      std::string("text-anchor=\"middle\" font-size=\"9.5\"") +
+      std::string("text-anchor=\"middle\" font-size=\"8.5\"") +
       (is_broken(link) ? " fill=\"" + std::string(kBrokenColour) + "\" font-weight=\"bold\"" : " fill=\"#888\"");
   if (link != LinkState::first) svg += svg_text(centre, bottom + 16, footer_attributes, link_word(link));
   return svg + "</g>";
@@ -411,8 +417,9 @@ std::string links_svg(const ReportResidue& previous, const ReportResidue& r, Lin
          link_segment(from_x, previous.shifts.cb, to_x, r.shifts.cb_prev, broken, axis) + "</g>";
 }
 
-std::string strip_row_svg(const std::vector<ReportResidue>& residues, std::size_t first, const CarbonAxis& axis) {
-  const std::size_t end = std::min(residues.size(), first + kStripsPerRow);
+std::string strip_row_svg(const std::vector<ReportResidue>& residues, std::size_t first, std::size_t row_length,
+                          const CarbonAxis& axis) {
+  const std::size_t end = std::min(residues.size(), first + row_length);
   const double width = kAxisWidth + static_cast<double>(end - first) * kStripWidth + 4;
   const double height = kPlotTop + axis.height() + kFooterHeight;
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fixed(width, 0) + "\" height=\"" +
@@ -451,8 +458,9 @@ std::string strips_section(const ReportData& report) {
           "dashed red when they do not (mismatch) or when one side has no shift (missing).</p>\n";
   html += strip_legend();
   const CarbonAxis axis = carbon_axis(report.residues);
-  for (std::size_t first = 0; first < report.residues.size(); first += kStripsPerRow)
-    html += strip_row_svg(report.residues, first, axis);
+  const std::size_t row_length = strips_per_row(report.residues.size());
+  for (std::size_t first = 0; first < report.residues.size(); first += row_length)
+    html += strip_row_svg(report.residues, first, row_length, axis);
   return html + "</section>\n";
 }
 

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace orvelle::exporting {
@@ -234,11 +235,16 @@ TEST(ReportHtml, FirstResidueHasNoLinkAndLinkCountsAreSummed) {
             std::string::npos);
 }
 
-TEST(ReportHtml, StripRowsBreakAfterTwentyAndLinkAcrossTheBreak) {
-  const ReportData report = cycling_report(1, 21);
-  const std::string page = render_report_html(report);
-  EXPECT_EQ(count_matches(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" width"), 2u);
-  EXPECT_NE(link_of(page, 21).find("<line class=\"link-ok\""), std::string::npos);
+TEST(ReportHtml, StripRowsHoldAtMostTwentyEvenlyAndLinkAcrossTheBreak) {
+  for (const auto& [residues, rows, break_after] :
+       std::vector<std::tuple<int, std::size_t, int>>{{20, 1, 0}, {21, 2, 11}, {82, 5, 17}}) {
+    const std::string page = render_report_html(cycling_report(1, residues));
+    EXPECT_EQ(count_matches(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" width"), rows) << residues;
+    if (break_after == 0) continue;
+    EXPECT_NE(page.find("aria-label=\"carbon strips of residues 1 to " + std::to_string(break_after) + "\""),
+              std::string::npos) << residues;
+    EXPECT_NE(link_of(page, break_after + 1).find("<line class=\"link-ok\""), std::string::npos) << residues;
+  }
 }
 
 TEST(ReportHtml, CarbonAxisWidensForShiftsBeyondTheUsualRange) {
