@@ -127,6 +127,7 @@ std::string page_style() {
          ".share{display:inline-block;margin:0 10px 2px 0;white-space:nowrap}\n"
          ".bar{display:inline-block;height:8px;background:#777;margin-left:4px;vertical-align:middle}\n"
          "th.sortable{cursor:pointer}th.sortable::after{content:\" \\2195\";color:#888}\n"
+         "@media print{.strips svg,tr{break-inside:avoid}a{color:inherit}}\n"
          ".broken{color:" + std::string(kBrokenColour) + ";font-weight:bold}\n"
          "</style>\n";
 }
@@ -358,6 +359,7 @@ std::string strip_tooltip(const ReportResidue& r) {
   const ClassStyle& style = style_of(r.confidence);
   std::string tip = residue_label(r) + ": " + std::string(style.word);
   if (r.spin_system > 0) tip += ", " + placement_label(r) + " " + percent(r.share);
+  tip += "\nH " + fixed(r.shifts.h, 2) + "  N " + fixed(r.shifts.n, 1);
   tip += "\nCA " + fixed(r.shifts.ca, 2) + "  CB " + fixed(r.shifts.cb, 2) + "\ni-1: CA " + fixed(r.shifts.ca_prev, 2) +
          "  CB " + fixed(r.shifts.cb_prev, 2);
   return "<title>" + tip + "</title>";

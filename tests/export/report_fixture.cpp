@@ -71,6 +71,8 @@ ReportResidue residue_at(std::size_t i, const ReportResidue* previous) {
   r.share = share_of(r.confidence, i);
   const MeanShifts mean = mean_of(r.code);
   const double offset = 1.6 * std::sin(0.7 * static_cast<double>(i));
+  r.shifts.h = placed ? 8.2 + 0.45 * std::cos(1.3 * static_cast<double>(i)) : kNoShift;
+  r.shifts.n = placed ? 120.5 + 4.5 * std::sin(1.1 * static_cast<double>(i)) : kNoShift;
   r.shifts.ca = placed ? mean.ca + offset : kNoShift;
   r.shifts.cb = placed ? mean.cb - 0.8 * offset : kNoShift;
   if (previous == nullptr || !placed) return r;
