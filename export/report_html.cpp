@@ -214,7 +214,7 @@ std::string summary_section(const ReportData& report) {
   std::string html = "<section id=\"summary\">\n<h2>Summary</h2>\n";
   html += "<p>" + std::to_string(report.residues.size()) + " residues, " +
           std::to_string(report.residues.size() - count_class(report, ConfidenceClass::none)) +
-          " with a spin system placed. The share of a placement is the fraction of result files that agree on it.</p>\n";
+          " with a spin system placed. The share of a placement is how far the runs agree on it, from 0 to 1.</p>\n";
   html += "<table class=\"summary\">\n<thead><tr><th>class</th><th>residues</th><th>rule</th></tr></thead>\n<tbody>\n";
   for (const ClassStyle& style : kClassStyles) {
     html += "<tr data-class=\"" + std::string(style.word) + "\"><td><span class=\"badge " + std::string(style.css) +
@@ -502,7 +502,7 @@ std::string alternatives_section(const ReportData& report) {
   for (const ReportResidue& r : report.residues)
     if (!r.alternatives.empty()) rows += alternative_row(r);
   if (rows.empty()) return html + "<p>No residue has an alternative placement.</p>\n</section>\n";
-  html += "<p class=\"note\">Share: fraction of result files with that placement.</p>\n";
+  html += "<p class=\"note\">Share: how far the runs agree on each placement.</p>\n";
   html += "<table class=\"alternatives sortable-table\">\n<thead><tr><th data-sortable>residue</th><th data-sortable>"
           "class</th><th data-sortable>placed</th><th data-sortable>alternatives</th></tr></thead>\n<tbody>\n";
   return html + rows + "</tbody>\n</table>\n</section>\n";
