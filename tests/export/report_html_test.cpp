@@ -135,7 +135,8 @@ struct ClassCase {
   ConfidenceClass confidence;
   std::string word;
   std::string css;
-  char letter;
+  char letter;        // under the residue in the sequence
+  std::string band;   // in the strip header
 };
 
 void PrintTo(const ClassCase& c, std::ostream* out) { *out << c.word; }
@@ -154,15 +155,14 @@ TEST_P(ReportClasses, ClassShownByColourAndText) {
   const std::string strip = strip_of(page, 12);
   EXPECT_NE(strip.find("data-class=\"" + c.word + "\""), std::string::npos);
   // the strip header carries the class as a word, on the class's fill
-  EXPECT_NE(strip.find(c.word == "medium" ? ">med<" : c.word == "unassigned" ? ">none<" : ">" + c.word + "<"),
-            std::string::npos);
+  EXPECT_NE(strip.find(">" + c.band + "</text>"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, ReportClasses,
-                         ::testing::Values(ClassCase{ConfidenceClass::high, "high", "c-high", 'H'},
-                                           ClassCase{ConfidenceClass::medium, "medium", "c-medium", 'M'},
-                                           ClassCase{ConfidenceClass::low, "low", "c-low", 'L'},
-                                           ClassCase{ConfidenceClass::none, "unassigned", "c-none", '-'}));
+                         ::testing::Values(ClassCase{ConfidenceClass::high, "high", "c-high", 'H', "high"},
+                                           ClassCase{ConfidenceClass::medium, "medium", "c-medium", 'M', "med"},
+                                           ClassCase{ConfidenceClass::low, "low", "c-low", 'L', "low"},
+                                           ClassCase{ConfidenceClass::none, "unassigned", "c-none", '-', "none"}));
 
 TEST(ReportHtml, SummaryCountsEachClassAndStatesThresholds) {
   ReportData report = cycling_report(1, 10);  // H M L N H M L N H M
@@ -270,6 +270,18 @@ TEST(ReportHtml, AlternativesTableListsSharesOfResiduesWithAlternatives) {
   EXPECT_EQ(count_matches(rows, "<tr><td"), 1u);
   EXPECT_NE(rows.find("C2"), std::string::npos);
   for (const std::string share : {"S2 62%", "S40 25%", "empty 13%"}) EXPECT_NE(rows.find(share), std::string::npos) << share;
+}
+
+TEST(ReportHtml, PageNeedsNothingFromTheNetwork) {
+  ReportData report = cycling_report(1, 30);
+  report.residues[3].alternatives = {{"S9", 0.3}};
+  report.unassigned = {{"S40", "no fit"}};
+  std::string page = render_report_html(report);
+  // the SVG namespace is a name, not something fetched
+  for (std::size_t at; (at = page.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;)
+    page.erase(at, 34);
+  EXPECT_FALSE(std::regex_search(page, std::regex(R"((https?:|ftp:|//[a-z]|src=|@import|url\())")));
+  EXPECT_FALSE(std::regex_search(page, std::regex(R"(href="[^#])")));
 }
 
 TEST(ReportHtml, EmptyReportIsACompletePage) {
