@@ -326,7 +326,7 @@ std::string axis_svg(const CarbonAxis& axis, double right) {
   for (double ppm = 10.0 * std::ceil(axis.top / 10.0); ppm <= axis.bottom; ppm += 10.0) {
     const std::string y = fixed(axis.y(ppm), 1);
     svg += "<line x1=\"" + fixed(kAxisWidth - 6, 1) + "\" x2=\"" + fixed(right, 1) + "\" y1=\"" + y + "\" y2=\"" + y +
-           "\" stroke=\"#e2e2e2\"/>";
+           "\" stroke=\"#c4c4c4\"/>";
     svg += svg_text(kAxisWidth - 8, axis.y(ppm) + 4, "text-anchor=\"end\"", fixed(ppm, 0));
   }
   const double middle = kPlotTop + axis.height() / 2;
@@ -373,7 +373,7 @@ std::string strip_svg(const ReportResidue& r, LinkState link, std::size_t column
                     std::string(link_word(link)) + "\">" + strip_tooltip(r);
   svg += "<rect class=\"bg\" x=\"" + fixed(x0 + 2, 1) + "\" y=\"" + fixed(kPlotTop - 4, 1) + "\" width=\"" +
          fixed(kStripWidth - 4, 1) + "\" height=\"" + fixed(axis.height() + 8, 1) + "\" fill=\"" +
-         (column % 2 == 0 ? "#eeeeee" : "#e6e6e6") + "\"/>";
+         (column % 2 == 0 ? "#e4e4e4" : "#d8d8d8") + "\" fill-opacity=\"0.5\"/>";
   svg += "<rect x=\"" + fixed(x0 + 1, 1) + "\" y=\"2\" width=\"" + fixed(kStripWidth - 2, 1) +
          "\" height=\"15\" fill=\"" + std::string(style.fill) + "\" stroke=\"#555\"" +
          (r.confidence == ConfidenceClass::none ? " stroke-dasharray=\"3 2\"" : "") + "/>";
