@@ -16,12 +16,12 @@ namespace {
 // common colour-vision deficiencies; the letter and word repeat the class as text beside the colour.
 struct ClassStyle {
   ConfidenceClass confidence;
-  std::string_view css;     // class name in the page
-  std::string_view word;    // label in tables and the legend
+  std::string_view css;         // class name in the page
+  std::string_view word;        // label in tables and the legend
   std::string_view short_word;  // label in a strip header
-  char letter;              // label under a residue of the sequence
+  char letter;                  // label under a residue of the sequence
   std::string_view fill;
-  std::string_view ink;     // text colour on the fill
+  std::string_view ink;  // text colour on the fill
 };
 
 constexpr std::array<ClassStyle, 4> kClassStyles = {{
@@ -46,7 +46,8 @@ const ClassStyle& style_of(ConfidenceClass confidence) {
 std::string fixed(double value, int digits) {
   if (!std::isfinite(value)) return "-";
   std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, digits);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, digits);
   return std::string(buffer.data(), result.ptr);
 }
 
@@ -88,13 +89,13 @@ std::string_view link_word(LinkState state) {
 
 // ---- page frame -----------------------------------------------------------------------------------
 
-std::string class_rules() {
+std::string colour_rules() {
   std::string css;
   for (const ClassStyle& style : kClassStyles) {
-    css += "." + std::string(style.css) + "{background:" + std::string(style.fill) + ";color:" +
-           std::string(style.ink) + "}\n";
+    css += "." + std::string(style.css) + "{background:" + std::string(style.fill) +
+           ";color:" + std::string(style.ink) + "}\n";
   }
-  return css;
+  return css + ".broken{color:" + std::string(kBrokenColour) + ";font-weight:bold}\n";
 }
 
 std::string page_style() {
@@ -110,7 +111,7 @@ std::string page_style() {
          ".badge{display:inline-block;min-width:6.5em;padding:0 6px;border:1px solid #555;border-radius:3px;"
          "text-align:center;font-size:.9em}\n"
          ".c-none{border-style:dashed}\n" +
-         class_rules() +
+         colour_rules() +
          ".classbar{display:flex;height:18px;border:1px solid #555;margin:8px 0;max-width:700px}\n"
          ".classbar span{display:block;height:100%}\n"
          ".legend{display:flex;flex-wrap:wrap;gap:14px;align-items:center;font-size:.9em;margin:6px 0}\n"
@@ -128,7 +129,6 @@ std::string page_style() {
          ".bar{display:inline-block;height:8px;background:#777;margin-left:4px;vertical-align:middle}\n"
          "th.sortable{cursor:pointer}th.sortable::after{content:\" \\2195\";color:#888}\n"
          "@media print{.strips svg,tr{break-inside:avoid}a{color:inherit}}\n"
-         ".broken{color:" + std::string(kBrokenColour) + ";font-weight:bold}\n"
          "</style>\n";
 }
 
@@ -219,13 +219,14 @@ std::string summary_section(const ReportData& report) {
   for (const ClassStyle& style : kClassStyles) {
     html += "<tr data-class=\"" + std::string(style.word) + "\"><td><span class=\"badge " + std::string(style.css) +
             "\">" + std::string(style.word) + "</span></td><td class=\"num count\">" +
-            std::to_string(count_class(report, style.confidence)) + "</td><td>" +
-            class_rule(style.confidence, report) + "</td></tr>\n";
+            std::to_string(count_class(report, style.confidence)) + "</td><td>" + class_rule(style.confidence, report) +
+            "</td></tr>\n";
   }
   html += "</tbody>\n</table>\n" + class_bar(report);
-  html += "<p>Sequential links: " + std::to_string(count_links(report, LinkState::ok)) + " agree, <span class=\"broken\">" +
-          std::to_string(count_links(report, LinkState::mismatch)) + " mismatched</span>, <span class=\"broken\">" +
-          std::to_string(count_links(report, LinkState::missing)) + " missing</span>.</p>\n";
+  html += "<p>Sequential links: " + std::to_string(count_links(report, LinkState::ok)) +
+          " agree, <span class=\"broken\">" + std::to_string(count_links(report, LinkState::mismatch)) +
+          " mismatched</span>, <span class=\"broken\">" + std::to_string(count_links(report, LinkState::missing)) +
+          " missing</span>.</p>\n";
   return html + "</section>\n";
 }
 
@@ -246,17 +247,19 @@ std::string class_legend() {
 std::string sequence_cell(const ReportResidue& residue, bool first_of_block) {
   const ClassStyle& style = style_of(residue.confidence);
   const std::string tick = first_of_block ? std::to_string(residue.number) : "";
-  const std::string tip = residue_label(residue) + ": " + std::string(style.word) +
-                          (residue.spin_system > 0 ? ", " + placement_label(residue) + " " + percent(residue.share) : "");
+  const std::string tip =
+      residue_label(residue) + ": " + std::string(style.word) +
+      (residue.spin_system > 0 ? ", " + placement_label(residue) + " " + percent(residue.share) : "");
   return "<a class=\"res\" href=\"#r" + std::to_string(residue.number) + "\" data-class=\"" + std::string(style.word) +
          "\" title=\"" + tip + "\"><span class=\"tick\">" + tick + "</span><span class=\"aa " + std::string(style.css) +
-         "\">" + escape_html(std::string(1, residue.code)) + "</span><span class=\"cl\">" + style.letter + "</span></a>";
+         "\">" + escape_html(std::string(1, residue.code)) + "</span><span class=\"cl\">" + style.letter +
+         "</span></a>";
 }
 
 std::string sequence_line(const std::vector<ReportResidue>& residues, std::size_t first) {
   const std::size_t end = std::min(residues.size(), first + kResiduesPerLine);
-  std::string html = "<div class=\"seq-line\"><span class=\"seq-num\">" + std::to_string(residues[first].number) +
-                     "</span>";
+  std::string html =
+      "<div class=\"seq-line\"><span class=\"seq-num\">" + std::to_string(residues[first].number) + "</span>";
   for (std::size_t block = first; block < end; block += kResiduesPerBlock) {
     html += "<span class=\"block\">";
     for (std::size_t i = block; i < std::min(end, block + kResiduesPerBlock); ++i)
@@ -397,8 +400,9 @@ std::string link_segment(double x1, double from_ppm, double x2, double to_ppm, b
   const bool has_from = std::isfinite(from_ppm), has_to = std::isfinite(to_ppm);
   if (!has_from && !has_to) return "";
   if (!broken && !(has_from && has_to)) return "";
-  const std::string stroke = broken ? "stroke=\"" + std::string(kBrokenColour) + "\" stroke-width=\"2\" stroke-dasharray=\"4 3\""
-                                    : "stroke=\"" + std::string(kLinkColour) + "\" stroke-width=\"1.5\"";
+  const std::string stroke =
+      broken ? "stroke=\"" + std::string(kBrokenColour) + "\" stroke-width=\"2\" stroke-dasharray=\"4 3\""
+             : "stroke=\"" + std::string(kLinkColour) + "\" stroke-width=\"1.5\"";
   const double y1 = axis.y(has_from ? from_ppm : to_ppm), y2 = axis.y(has_to ? to_ppm : from_ppm);
   std::string svg = "<line class=\"" + std::string(broken ? "link-broken" : "link-ok") + "\" x1=\"" + fixed(x1, 1) +
                     "\" y1=\"" + fixed(y1, 1) + "\" x2=\"" + fixed(x2, 1) + "\" y2=\"" + fixed(y2, 1) + "\" " + stroke +
@@ -447,17 +451,18 @@ std::string strip_legend() {
          ca_marker(8, 11, true) + cb_marker(22, 11, true) + svg_text(32, 15, "", "CA, CB of the residue") +
          ca_marker(190, 11, false) + cb_marker(204, 11, false) + svg_text(214, 15, "", "CA, CB of i-1 it claims") +
          "<line x1=\"378\" y1=\"11\" x2=\"404\" y2=\"11\" stroke=\"" + std::string(kLinkColour) +
-         "\" stroke-width=\"1.5\"/>" + svg_text(410, 15, "", "link ok") + "<line x1=\"466\" y1=\"11\" x2=\"492\" y2=\"11\" stroke=\"" +
-         std::string(kBrokenColour) + "\" stroke-width=\"2\" stroke-dasharray=\"4 3\"/>" +
-         svg_text(498, 15, "", "broken") + "</svg></div>\n";
+         "\" stroke-width=\"1.5\"/>" + svg_text(410, 15, "", "link ok") +
+         "<line x1=\"466\" y1=\"11\" x2=\"492\" y2=\"11\" stroke=\"" + std::string(kBrokenColour) +
+         "\" stroke-width=\"2\" stroke-dasharray=\"4 3\"/>" + svg_text(498, 15, "", "broken") + "</svg></div>\n";
 }
 
 std::string strips_section(const ReportData& report) {
   std::string html = "<section id=\"strips\" class=\"strips\">\n<h2>Strips</h2>\n";
   if (report.residues.empty()) return html + "<p>The report holds no residues.</p>\n</section>\n";
-  html += "<p class=\"note\">Each strip shows a residue's own CA and CB and the CA and CB of residue i-1 that its "
-          "sequential peak claims. A line joins the previous residue's own shifts to them: solid when they match, "
-          "dashed red when they do not (mismatch) or when one side has no shift (missing).</p>\n";
+  html +=
+      "<p class=\"note\">Each strip shows a residue's own CA and CB and the CA and CB of residue i-1 that its "
+      "sequential peak claims. A line joins the previous residue's own shifts to them: solid when they match, "
+      "dashed red when they do not (mismatch) or when one side has no shift (missing).</p>\n";
   html += strip_legend();
   const CarbonAxis axis = carbon_axis(report.residues);
   const std::size_t row_length = strips_per_row(report.residues.size());
@@ -479,8 +484,8 @@ std::string unassigned_section(const ReportData& report) {
 
 std::string share_cell(std::string_view what, double share) {
   const double width = 60.0 * (std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0);
-  return "<span class=\"share\">" + std::string(what) + " " + percent(share) + "<span class=\"bar\" style=\"width:" +
-         fixed(width, 1) + "px\"></span></span>";
+  return "<span class=\"share\">" + std::string(what) + " " + percent(share) +
+         "<span class=\"bar\" style=\"width:" + fixed(width, 1) + "px\"></span></span>";
 }
 
 std::string alternative_row(const ReportResidue& r) {
@@ -492,7 +497,8 @@ std::string alternative_row(const ReportResidue& r) {
           std::string(style.css) + "\">" + std::string(style.word) + "</span></td>";
   html += "<td data-sort=\"" + fixed(r.share, 4) + "\">" + share_cell(placement_label(r), r.share) + "</td>";
   html += "<td data-sort=\"" + fixed(std::isfinite(top) ? top : 0.0, 4) + "\">";
-  for (const Alternative& alternative : r.alternatives) html += share_cell(escape_html(alternative.what), alternative.share);
+  for (const Alternative& alternative : r.alternatives)
+    html += share_cell(escape_html(alternative.what), alternative.share);
   return html + "</td></tr>\n";
 }
 
@@ -503,8 +509,9 @@ std::string alternatives_section(const ReportData& report) {
     if (!r.alternatives.empty()) rows += alternative_row(r);
   if (rows.empty()) return html + "<p>No residue has an alternative placement.</p>\n</section>\n";
   html += "<p class=\"note\">Share: how far the runs agree on each placement.</p>\n";
-  html += "<table class=\"alternatives sortable-table\">\n<thead><tr><th data-sortable>residue</th><th data-sortable>"
-          "class</th><th data-sortable>placed</th><th data-sortable>alternatives</th></tr></thead>\n<tbody>\n";
+  html +=
+      "<table class=\"alternatives sortable-table\">\n<thead><tr><th data-sortable>residue</th><th data-sortable>"
+      "class</th><th data-sortable>placed</th><th data-sortable>alternatives</th></tr></thead>\n<tbody>\n";
   return html + rows + "</tbody>\n</table>\n</section>\n";
 }
 
@@ -531,9 +538,10 @@ std::string escape_html(std::string_view text) {
 }
 
 std::string render_report_html(const ReportData& report) {
-  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                     escape_html(page_title(report)) + "</title>\n" + page_style() + "</head>\n<body>\n";
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+      escape_html(page_title(report)) + "</title>\n" + page_style() + "</head>\n<body>\n";
   html += header_section(report) + summary_section(report) + sequence_section(report) + strips_section(report) +
           unassigned_section(report) + alternatives_section(report);
   html += std::string(page_script()) + "</body>\n</html>\n";

@@ -97,7 +97,8 @@ ReportData fixture_report() {
   for (std::size_t i = 0; i < kSequence.size(); ++i)
     report.residues.push_back(residue_at(i, i == 0 ? nullptr : &report.residues.back()));
   for (ReportResidue& r : report.residues) {
-    if (r.confidence == ConfidenceClass::medium) r.alternatives = {{"S" + std::to_string(r.spin_system + 40), 1.0 - r.share}};
+    if (r.confidence == ConfidenceClass::medium)
+      r.alternatives = {{"S" + std::to_string(r.spin_system + 40), 1.0 - r.share}};
     if (r.confidence == ConfidenceClass::low)
       r.alternatives = {{"S" + std::to_string(r.spin_system + 3), 0.4}, {"empty", 0.6 - r.share}};
   }

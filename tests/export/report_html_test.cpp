@@ -46,7 +46,8 @@ ReportData cycling_report(int first, int count) {
 
 std::size_t count_matches(const std::string& text, const std::string& pattern) {
   const std::regex re(pattern);
-  return static_cast<std::size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
 
 std::size_t count_occurrences(const std::string& text, const std::string& part) {
@@ -135,8 +136,8 @@ struct ClassCase {
   ConfidenceClass confidence;
   std::string word;
   std::string css;
-  char letter;        // under the residue in the sequence
-  std::string band;   // in the strip header
+  char letter;       // under the residue in the sequence
+  std::string band;  // in the strip header
 };
 
 void PrintTo(const ClassCase& c, std::ostream* out) { *out << c.word; }
@@ -149,8 +150,8 @@ TEST_P(ReportClasses, ClassShownByColourAndText) {
   report.residues[2].confidence = c.confidence;  // residue 12
   const std::string page = render_report_html(report);
 
-  const std::regex cell("<a class=\"res\" href=\"#r12\" data-class=\"" + c.word + "\"[^>]*>.*?<span class=\"aa " + c.css +
-                        "\">D</span><span class=\"cl\">" + std::string(1, c.letter) + "</span>");
+  const std::regex cell("<a class=\"res\" href=\"#r12\" data-class=\"" + c.word + "\"[^>]*>.*?<span class=\"aa " +
+                        c.css + "\">D</span><span class=\"cl\">" + std::string(1, c.letter) + "</span>");
   EXPECT_TRUE(std::regex_search(page, cell));
   const std::string strip = strip_of(page, 12);
   EXPECT_NE(strip.find("data-class=\"" + c.word + "\""), std::string::npos);
@@ -167,9 +168,10 @@ INSTANTIATE_TEST_SUITE_P(Classes, ReportClasses,
 TEST(ReportHtml, SummaryCountsEachClassAndStatesThresholds) {
   ReportData report = cycling_report(1, 10);  // H M L N H M L N H M
   const std::string page = render_report_html(report);
-  for (const auto& [word, count] : std::vector<std::pair<std::string, int>>{{"high", 3}, {"medium", 3}, {"low", 2},
-                                                                            {"unassigned", 2}}) {
-    const std::regex row("<tr data-class=\"" + word + "\">.*?<td class=\"num count\">" + std::to_string(count) + "</td>");
+  for (const auto& [word, count] :
+       std::vector<std::pair<std::string, int>>{{"high", 3}, {"medium", 3}, {"low", 2}, {"unassigned", 2}}) {
+    const std::regex row("<tr data-class=\"" + word + "\">.*?<td class=\"num count\">" + std::to_string(count) +
+                         "</td>");
     EXPECT_TRUE(std::regex_search(page, row)) << word;
   }
   EXPECT_NE(page.find("share &ge; 0.80"), std::string::npos);
@@ -215,13 +217,13 @@ TEST_P(ReportLinks, LinkDrawnByItsState) {
   EXPECT_FALSE(std::regex_search(page, std::regex(R"(\b(nan|inf)\b)")));
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ReportLinks,
-                         ::testing::Values(LinkCase{"ok", true, true, 55.0, "ok", "link-ok", false},
-                                           LinkCase{"mismatch", true, false, 58.0, "mismatch", "link-broken", false},
-                                           LinkCase{"missing_claim", false, false, kNoShift, "missing", "link-broken", true},
-                                           LinkCase{"unknown_with_both", false, true, 55.0, "missing", "link-broken",
-                                                    false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    States, ReportLinks,
+    ::testing::Values(LinkCase{"ok", true, true, 55.0, "ok", "link-ok", false},
+                      LinkCase{"mismatch", true, false, 58.0, "mismatch", "link-broken", false},
+                      LinkCase{"missing_claim", false, false, kNoShift, "missing", "link-broken", true},
+                      LinkCase{"unknown_with_both", false, true, 55.0, "missing", "link-broken", false}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ReportHtml, FirstResidueHasNoLinkAndLinkCountsAreSummed) {
   ReportData report = cycling_report(1, 5);
@@ -242,7 +244,8 @@ TEST(ReportHtml, StripRowsHoldAtMostTwentyEvenlyAndLinkAcrossTheBreak) {
     EXPECT_EQ(count_matches(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" width"), rows) << residues;
     if (break_after == 0) continue;
     EXPECT_NE(page.find("aria-label=\"carbon strips of residues 1 to " + std::to_string(break_after) + "\""),
-              std::string::npos) << residues;
+              std::string::npos)
+        << residues;
     EXPECT_NE(link_of(page, break_after + 1).find("<line class=\"link-ok\""), std::string::npos) << residues;
   }
 }
@@ -269,7 +272,8 @@ TEST(ReportHtml, AlternativesTableListsSharesOfResiduesWithAlternatives) {
   const std::string rows = page.substr(table, page.find("</table>", table) - table);
   EXPECT_EQ(count_matches(rows, "<tr><td"), 1u);
   EXPECT_NE(rows.find("C2"), std::string::npos);
-  for (const std::string share : {"S2 62%", "S40 25%", "empty 13%"}) EXPECT_NE(rows.find(share), std::string::npos) << share;
+  for (const std::string share : {"S2 62%", "S40 25%", "empty 13%"})
+    EXPECT_NE(rows.find(share), std::string::npos) << share;
 }
 
 TEST(ReportHtml, PageNeedsNothingFromTheNetwork) {
