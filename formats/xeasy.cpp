@@ -3,6 +3,7 @@
 #include <cctype>
 #include <map>
 
+#include "formats/axes.hpp"
 #include "formats/file_text.hpp"
 #include "formats/read_error.hpp"
 
@@ -17,18 +18,6 @@ std::pair<std::string, std::string> split_residue(std::string_view field) {
   while (digits < field.size() && std::isalpha(static_cast<unsigned char>(field[digits]))) ++digits;
   if (digits == field.size() || !parse_int(field.substr(digits))) return {"", std::string(field)};
   return {std::string(field.substr(0, digits)), std::string(field.substr(digits))};
-}
-
-// HN, H, 1H, N15, CA, C: the first of H, N or C in the name (digits of the isotope skipped).
-Nucleus nucleus_of_name(std::string_view name) {
-  for (const char c : name) {
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == 'H') return Nucleus::H;
-    if (upper == 'N') return Nucleus::N;
-    if (upper == 'C') return Nucleus::C;
-    if (!std::isdigit(static_cast<unsigned char>(c))) return Nucleus::unknown;
-  }
-  return Nucleus::unknown;
 }
 
 struct Header {
@@ -173,7 +162,7 @@ PeakList read_xeasy_peaks(const std::string& path, const std::string& prot_path)
     if (name == reader.header.names.end()) {
       list.dimensions.push_back(Dimension{Nucleus::unknown, ""});
     } else {
-      list.dimensions.push_back(Dimension{nucleus_of_name(name->second), name->second});
+      list.dimensions.push_back(Dimension{nucleus_of_axis_label(name->second), name->second});
     }
   }
   return list;
