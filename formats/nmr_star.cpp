@@ -1,5 +1,7 @@
 #include "formats/nmr_star.hpp"
 
+#include <algorithm>
+
 #include "formats/file_text.hpp"
 #include "formats/read_error.hpp"
 #include "formats/residue_names.hpp"
@@ -105,13 +107,29 @@ Sequence sequence_from_one_letter_code(const std::string& codes, const std::stri
   return sequence;
 }
 
+// The entity's two spellings of its sequence must agree residue for residue.
+void check_same_residues(const Sequence& from_loop, const Sequence& from_codes, int line) {
+  const auto& a = from_loop.residues;
+  const auto& b = from_codes.residues;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    if (i >= a.size() || i >= b.size() || a[i].code != b[i].code) {
+      throw ReadError(from_loop.file, line, "_Entity.Polymer_seq_one_letter_code to match _Entity_comp_index at residue " +
+                                                std::to_string(i + 1), i < b.size() ? std::string(1, b[i].code) : "its end");
+    }
+  }
+}
+
 Sequence read_entity_sequence(std::vector<Block*>& frames, const std::string& path) {
   Block* entity = first_frame_of(frames, "_Entity.", "entity");
   if (!entity) return Sequence{path, {}};
-  if (find_loop(*entity, "_Entity_comp_index.ID")) return sequence_from_comp_index(*entity, path);
   const gemmi::cif::Item* item = entity->find_pair_item("_Entity.Polymer_seq_one_letter_code");
-  if (!item) return Sequence{path, {}};
-  return sequence_from_one_letter_code(star_text(item->pair[1]), path, item->line_number);
+  const std::string codes = item ? star_text(item->pair[1]) : std::string();
+  if (!find_loop(*entity, "_Entity_comp_index.ID")) {
+    return codes.empty() ? Sequence{path, {}} : sequence_from_one_letter_code(codes, path, item->line_number);
+  }
+  Sequence sequence = sequence_from_comp_index(*entity, path);
+  if (!codes.empty()) check_same_residues(sequence, sequence_from_one_letter_code(codes, path, item->line_number), item->line_number);
+  return sequence;
 }
 
 ShiftList read_shift_loop(Block& frame, const std::string& path) {

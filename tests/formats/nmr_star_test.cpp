@@ -53,6 +53,25 @@ TEST(NmrStar, ReadsTheUbiquitinEntry) {
   }
 }
 
+TEST(NmrStar, KeepsTheFirstResidueNumberOfTheCompIndex) {
+  const NmrStarEntry entry = read_nmr_star(ORVELLE_TEST_DATA_DIR "/formats/data/entity_from_5.str");
+  ASSERT_EQ(entry.sequence.residues.size(), 3u);
+  EXPECT_EQ(entry.sequence.first_number(), 5);
+  EXPECT_EQ(entry.sequence.residues[2].code, 'I');
+}
+
+TEST(NmrStar, OneLetterCodeMustMatchTheCompIndex) {
+  try {
+    read_nmr_star(ORVELLE_TEST_DATA_DIR "/formats/data/entity_disagrees.str");
+    FAIL();
+  } catch (const ReadError& error) {
+    EXPECT_NE(std::string(error.what()).find("line 5: expected _Entity.Polymer_seq_one_letter_code to match "
+                                             "_Entity_comp_index at residue 3, found \"K\""),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(NmrStar, RefusesAFileWithoutEntityOrShifts) {
   EXPECT_THROW(read_nmr_star(SHARED + "nef_commented_example.nef"), ReadError);
 }
