@@ -75,7 +75,7 @@ Residue named_residue(int number, const std::string& name, const std::string& pa
 Sequence sequence_from_comp_index(Block& entity, const std::string& path) {
   Sequence sequence;
   sequence.file = path;
-  gemmi::cif::Table table = entity.find("_Entity_comp_index.", {"ID", "Comp_ID"});
+  gemmi::cif::Table table = find_table(entity, "_Entity_comp_index.", {"ID", "Comp_ID"}, path);
   const int line = loop_line(entity, "_Entity_comp_index.ID");
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];
@@ -135,8 +135,7 @@ Sequence read_entity_sequence(std::vector<Block*>& frames, const std::string& pa
 ShiftList read_shift_loop(Block& frame, const std::string& path) {
   ShiftList list;
   list.name = frame.name;
-  gemmi::cif::Table table = frame.find(
-      "_Atom_chem_shift.", {"Entity_assembly_ID", "Seq_ID", "Comp_ID", "Atom_ID", "Val", "?Val_err"});
+  gemmi::cif::Table table = find_table(frame, "_Atom_chem_shift.", {"Entity_assembly_ID", "Seq_ID", "Comp_ID", "Atom_ID", "Val", "?Val_err"}, path);
   const int line = loop_line(frame, "_Atom_chem_shift.Val");
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];

@@ -62,6 +62,20 @@ std::optional<double> star_number(const std::string& raw, const std::string& pat
   return value;
 }
 
+gemmi::cif::Table find_table(gemmi::cif::Block& frame, const std::string& prefix, const std::vector<std::string>& tags,
+                             const std::string& path) {
+  gemmi::cif::Table table = frame.find(prefix, tags);
+  if (table.ok() || !find_loop(frame, prefix + tags.front())) return table;
+  std::string required;
+  for (const std::string& tag : tags) {
+    if (tag.front() == '?') continue;
+    if (!required.empty()) required += ", ";
+    required += prefix + tag;
+  }
+  throw ReadError(path, loop_line(frame, prefix + tags.front()),
+                  "expected a loop with the tags " + required + " (frame " + frame.name + "); add the missing ones");
+}
+
 const gemmi::cif::Item* find_loop(const gemmi::cif::Block& frame, const std::string& tag) {
   // gemmi's Block::find_loop_item matches only a tag already in lower case.
   return frame.find_loop_item(gemmi::to_lower(tag));

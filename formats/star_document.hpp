@@ -27,6 +27,11 @@ std::string star_text(const std::string& raw);
 std::optional<double> star_number(const std::string& raw, const std::string& path, int line,
                                   const std::string& what);
 
+// The rows of `prefix` + `tags` (a `?` before a tag makes it optional): empty when the frame has
+// no such loop; ReadError naming the tags when the loop is there without one of them.
+gemmi::cif::Table find_table(gemmi::cif::Block& frame, const std::string& prefix, const std::vector<std::string>& tags,
+                             const std::string& path);
+
 // The loop holding `tag` (any case), or nullptr.
 const gemmi::cif::Item* find_loop(const gemmi::cif::Block& frame, const std::string& tag);
 

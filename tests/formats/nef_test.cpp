@@ -128,6 +128,7 @@ TEST_P(NefError, NamesFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(Files, NefError,
                          ::testing::Values(NefErrorCase{"nef_bad_value.nef", ", line 5: expected a ppm value"},
                                            NefErrorCase{"nef_broken_loop.nef", ", line 4: cannot read the STAR"},
+                                           NefErrorCase{"nef_missing_position.nef", ", line 10: expected a loop with the tags _nef_peak.peak_id, _nef_peak.position_1, _nef_peak.position_2 (frame nef_nmr_spectrum_a)"},
                                            NefErrorCase{"sparky_tabs_3d.list", ", line 1: cannot read the STAR syntax"}));
 
 }  // namespace
