@@ -35,7 +35,8 @@ std::string read_regular_file(const std::string& path) {
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.fd < 0) {
     if (errno == ENOENT) throw ReadError(path, 0, "cannot find the file; check the path");
-    throw ReadError(path, 0, std::string("cannot open the file (") + std::strerror(errno) + "); check that it is readable");
+    throw ReadError(path, 0,
+                    std::string("cannot open the file (") + std::strerror(errno) + "); check that it is readable");
   }
   struct stat status {};
   if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {

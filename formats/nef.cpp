@@ -46,7 +46,9 @@ Sequence read_sequence(Block& frame, const std::string& path) {
 ShiftList read_shift_list(Block& frame, const std::string& path) {
   ShiftList list;
   list.name = frame.name;
-  gemmi::cif::Table table = find_table(frame, "_nef_chemical_shift.", {"chain_code", "sequence_code", "residue_name", "atom_name", "value", "?value_uncertainty"}, path);
+  gemmi::cif::Table table =
+      find_table(frame, "_nef_chemical_shift.",
+                 {"chain_code", "sequence_code", "residue_name", "atom_name", "value", "?value_uncertainty"}, path);
   const int line = loop_line(frame, "_nef_chemical_shift.value");
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];
@@ -115,7 +117,6 @@ void read_peaks(Block& frame, const std::string& path, PeakList& list) {
       check_room_for_peak(list.peaks.size(), path, line);
       Peak peak;
       peak.id = id;
-      peak.line = line;
       if (row.has(1)) peak.volume = star_number(row[1], path, line, "a number in _nef_peak.volume of peak " + id);
       if (row.has(2)) peak.height = star_number(row[2], path, line, "a number in _nef_peak.height of peak " + id);
       for (std::size_t d = 0; d < dimensions; ++d) {

@@ -30,8 +30,9 @@ std::string format_of_first_line(const std::string& path) {
     if (fields[0] == "VARS" || fields[0] == "DATA" || fields[0] == "REMARK") return "nmrpipe";
     break;
   }
-  throw ReadError(path, 0, std::string("cannot tell the peak-list format from the name or the first line; name it (") +
-                               PEAK_LIST_FORMATS + ")");
+  throw ReadError(path, 0,
+                  std::string("cannot tell the peak-list format from the name or the first line; name it (") +
+                      PEAK_LIST_FORMATS + ")");
 }
 
 std::string detected_format(const std::string& path) {

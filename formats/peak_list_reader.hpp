@@ -15,7 +15,6 @@ inline constexpr const char* PEAK_LIST_FORMATS = "auto, sparky, xeasy, nmrpipe";
 // (`.list` Sparky, `.peaks` XEASY, `.tab` NMRPipe), else by the first line (`Assignment`,
 // `# Number of dimensions`, `VARS`/`DATA`/`REMARK`). `prot_path` is the `.prot` file of an XEASY
 // list that gives atom numbers. Throws ReadError for an unknown format or one it cannot tell.
-PeakList read_peak_list(const std::string& path, const std::string& format = "auto",
-                        const std::string& prot_path = "");
+PeakList read_peak_list(const std::string& path, const std::string& format = "auto", const std::string& prot_path = "");
 
 }  // namespace orvelle::formats

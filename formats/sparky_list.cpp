@@ -123,8 +123,10 @@ struct Reader {
     peak.line = line;
     const auto labels = parse_sparky_label(fields[0], layout.dimensions);
     if (!labels) {
-      throw ReadError(path, line, "an assignment label with " + std::to_string(layout.dimensions) +
-                                      " components joined by '-' (or ? for none)", fields[0]);
+      throw ReadError(
+          path, line,
+          "an assignment label with " + std::to_string(layout.dimensions) + " components joined by '-' (or ? for none)",
+          fields[0]);
     }
     for (std::size_t d = 0; d < layout.dimensions; ++d) {
       peak.position.push_back(number_at(fields, d + 1, line, "a ppm value in column " + axis_title(d + 1)));
@@ -182,14 +184,14 @@ PeakList read_sparky_list(const std::string& path) {
       }
       reader.layout.dimensions = leading_numbers(fields);
       if (reader.layout.dimensions < 2) {
-        throw ReadError(path, line, "a header `Assignment w1 w2 ...` or a label and at least 2 ppm columns",
-                        lines[i]);
+        throw ReadError(path, line, "a header `Assignment w1 w2 ...` or a label and at least 2 ppm columns", lines[i]);
       }
       have_layout = true;
     }
     reader.read_row(lines[i], line);
   }
-  if (reader.list.peaks.empty()) throw ReadError(path, 0, "holds no peaks; save the peak list again from the peak-list window");
+  if (reader.list.peaks.empty())
+    throw ReadError(path, 0, "holds no peaks; save the peak list again from the peak-list window");
   for (std::size_t d = 0; d < reader.layout.dimensions; ++d) {
     reader.list.dimensions.push_back(Dimension{Nucleus::unknown, axis_title(d + 1)});
   }

@@ -53,8 +53,7 @@ std::string star_text(const std::string& raw) {
   return gemmi::cif::as_string(raw);
 }
 
-std::optional<double> star_number(const std::string& raw, const std::string& path, int line,
-                                  const std::string& what) {
+std::optional<double> star_number(const std::string& raw, const std::string& path, int line, const std::string& what) {
   const std::string text = star_text(raw);
   if (text.empty()) return std::nullopt;
   const auto value = parse_double(text);

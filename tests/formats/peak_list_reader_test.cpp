@@ -27,16 +27,15 @@ TEST_P(PeakListFormat, ReadsWithTheNamedOrToldReader) {
   EXPECT_FALSE(list.peaks.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, PeakListFormat,
-    ::testing::Values(FormatCase{SHARED + "sparky_manual.list", "auto", "sparky"},
-                      FormatCase{SHARED + "xeasy_basic.peaks", "auto", "xeasy"},
-                      FormatCase{SHARED + "nmrpipe_gb3_hsqc.tab", "auto", "nmrpipe"},
-                      FormatCase{DATA + "sparky_saved.txt", "auto", "sparky"},
-                      FormatCase{DATA + "pipe_table.txt", "auto", "nmrpipe"},
-                      FormatCase{DATA + "xeasy_saved.txt", "auto", "xeasy"},
-                      FormatCase{DATA + "sparky_no_header.list", "sparky", "sparky"},
-                      FormatCase{DATA + "pipe_table.txt", "nmrpipe", "nmrpipe"}));
+INSTANTIATE_TEST_SUITE_P(Files, PeakListFormat,
+                         ::testing::Values(FormatCase{SHARED + "sparky_manual.list", "auto", "sparky"},
+                                           FormatCase{SHARED + "xeasy_basic.peaks", "auto", "xeasy"},
+                                           FormatCase{SHARED + "nmrpipe_gb3_hsqc.tab", "auto", "nmrpipe"},
+                                           FormatCase{DATA + "sparky_saved.txt", "auto", "sparky"},
+                                           FormatCase{DATA + "pipe_table.txt", "auto", "nmrpipe"},
+                                           FormatCase{DATA + "xeasy_saved.txt", "auto", "xeasy"},
+                                           FormatCase{DATA + "sparky_no_header.list", "sparky", "sparky"},
+                                           FormatCase{DATA + "pipe_table.txt", "nmrpipe", "nmrpipe"}));
 
 struct FormatErrorCase {
   std::string path;
@@ -57,10 +56,10 @@ TEST_P(PeakListFormatError, SaysWhatToName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PeakListFormatError,
-    ::testing::Values(
-        FormatErrorCase{SHARED + "sparky_manual.list", "ccpn", "unknown peak-list format \"ccpn\"; accepted: auto, sparky, xeasy, nmrpipe"},
-        FormatErrorCase{DATA + "plain.txt", "auto", "plain.txt: cannot tell the peak-list format"},
-        FormatErrorCase{SHARED + "sec5_ccpn.nef", "auto", "is a NEF project"}));
+    ::testing::Values(FormatErrorCase{SHARED + "sparky_manual.list", "ccpn",
+                                      "unknown peak-list format \"ccpn\"; accepted: auto, sparky, xeasy, nmrpipe"},
+                      FormatErrorCase{DATA + "plain.txt", "auto", "plain.txt: cannot tell the peak-list format"},
+                      FormatErrorCase{SHARED + "sec5_ccpn.nef", "auto", "is a NEF project"}));
 
 }  // namespace
 }  // namespace orvelle::formats
