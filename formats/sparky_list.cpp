@@ -102,15 +102,15 @@ struct Reader {
   }
 
   // The optional columns a row has; a row may stop early (Sparky leaves fits out it did not make).
-  void read_optional_columns(const std::vector<std::string_view>& fields, std::size_t index, int line,
-                             Peak& peak) const {
+  void read_optional_columns(const std::vector<std::string_view>& fields, std::size_t index, Peak& peak) const {
     for (const Column column : layout.optional_columns) {
       if (index >= fields.size() || column == Column::notes) return;
-      if (!parse_double(fields[index])) return;  // an empty fit leaves the column blank
-      const double value = number_at(fields, index++, line, "a number");
-      if (column == Column::height) peak.height = value;
+      const auto value = parse_double(fields[index]);
+      if (!value) return;  // a column left blank (no fit made); what follows is notes
+      ++index;
+      if (column == Column::height) peak.height = *value;
       if (column == Column::volume) {
-        peak.volume = value;
+        peak.volume = *value;
         if (index < fields.size() && !parse_double(fields[index])) ++index;  // the fit-method word
       }
     }
@@ -131,7 +131,7 @@ struct Reader {
     for (std::size_t d = 0; d < layout.dimensions; ++d) {
       peak.position.push_back(number_at(fields, d + 1, line, "a ppm value in column " + axis_title(d + 1)));
     }
-    read_optional_columns(fields, layout.dimensions + 1, line, peak);
+    read_optional_columns(fields, layout.dimensions + 1, peak);
     if (!all_empty(*labels)) peak.assignments.push_back(*labels);
     list.peaks.push_back(std::move(peak));
   }

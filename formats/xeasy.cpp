@@ -66,7 +66,7 @@ struct PeaksReader {
     return AtomLabel{chain, sequence_code, "", std::string(field.substr(0, dot))};
   }
 
-  // Reads one peak row; a row with the number of the peak before adds an alternative to it.
+  // Reads one peak row; a row with the number of an earlier peak adds an alternative to that peak.
   void read_row(const std::vector<std::string_view>& all_fields, int line, PeakList& list,
                 std::map<std::string, std::size_t>& index_of_id) const {
     std::vector<std::string_view> fields;
