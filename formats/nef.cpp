@@ -112,6 +112,7 @@ void read_peaks(Block& frame, const std::string& path, PeakList& list) {
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];
     const std::string id = star_text(row[0]);
+    if (id.empty()) throw ReadError(path, line, "a peak_id in every _nef_peak row", row[0]);
     auto [found, is_new] = index_of_id.try_emplace(id, list.peaks.size());
     if (is_new) {
       check_room_for_peak(list.peaks.size(), path, line);
