@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/text.hpp"
 #include "formats/read_error.hpp"
 
 namespace orvelle::formats {
@@ -45,7 +46,7 @@ std::vector<Nucleus> parse_axes(const std::string& axes, const PeakList& list, c
   std::size_t start = 0;
   while (start <= axes.size()) {
     const std::size_t end = std::min(axes.find(',', start), axes.size());
-    const std::string letter = axes.substr(start, end - start);
+    const std::string letter(trim_blanks(std::string_view(axes).substr(start, end - start)));
     const Nucleus nucleus = nucleus_of_axis_label(letter);
     if (nucleus == Nucleus::unknown) {
       throw ReadError(

@@ -67,7 +67,7 @@ TEST(ResolveNuclei, FileThenAxesThenRange) {
   EXPECT_EQ(letters(by_range), "NCH");
 
   PeakList by_axes = list_of({{120.1, 55.2, 8.3}});
-  resolve_nuclei(by_axes, std::string("N,C,H"), {N::H, N::N, N::C});
+  resolve_nuclei(by_axes, std::string("N, 13C,H"), {N::H, N::N, N::C});
   EXPECT_EQ(letters(by_axes), "NCH");
 
   PeakList from_file = list_of({{8.3, 8.4}}, "NOESY");

@@ -119,11 +119,13 @@ TEST_P(SparkyListError, NamesFileLineAndWhatWasExpected) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SparkyListError,
-                         ::testing::Values(ErrorCase{"sparky_bad_number.list",
-                                                     "line 4: expected a ppm value in column w2, found \"12O.5\""},
-                                           ErrorCase{"sparky_empty.list", "holds no peaks"},
-                                           ErrorCase{"missing.list", "cannot find"}, ErrorCase{"", "no regular file"}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, SparkyListError,
+    ::testing::Values(ErrorCase{"sparky_bad_number.list", "line 4: expected a ppm value in column w2, found \"12O.5\""},
+                      ErrorCase{"sparky_empty.list", "holds no peaks"},
+                      ErrorCase{"sparky_short_row.list",
+                                "line 4: expected a ppm value in column w3, found \"the end of the line\""},
+                      ErrorCase{"missing.list", "cannot find"}, ErrorCase{"", "no regular file"}));
 
 }  // namespace
 }  // namespace orvelle::formats
