@@ -27,7 +27,8 @@ std::string fasta_text(const PeakListSet& set, const std::string& name);
 // `peak_lists.txt`: the files, their peak counts and the referencing offsets of every spectrum.
 std::string peak_lists_summary(const PeakListSet& set, const PeakListOptions& options, const std::string& source);
 
-// Writes the files the options ask for into `folder` (each under a temporary name, then renamed).
+// Writes the files the options ask for into `folder`, created when missing (each file under a
+// temporary name, then renamed).
 // Returns an error message naming the file when one cannot be written.
 std::optional<std::string> write_peak_lists(const std::string& folder, const PeakListSet& set,
                                             const PeakListOptions& options, const std::string& source);

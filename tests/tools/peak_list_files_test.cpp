@@ -231,13 +231,21 @@ TEST(WriteSimulatedPeakLists, WritesTheFilesOfTheChosenFormats) {
   }
 }
 
-TEST(WriteSimulatedPeakLists, NamesTheFileItCannotWrite) {
-  const std::filesystem::path folder = fresh_folder("missing") / "no_such_folder";
+TEST(WriteSimulatedPeakLists, NamesWhatItCannotWrite) {
+  const std::filesystem::path base = fresh_folder("unwritable");
+  ASSERT_FALSE(write_file_whole((base / "file").string(), "a file where a folder is expected\n"));
+  ASSERT_TRUE(std::filesystem::create_directories(base / "hsqc.list"));  // a folder where the list goes
   PeakListOptions options;
   options.sparky = true;
-  const std::optional<std::string> error = write_peak_lists(folder.string(), simulated_set(), options, "fixture.csv");
-  ASSERT_TRUE(error);
-  EXPECT_NE(error->find((folder / "hsqc.list").string()), std::string::npos) << *error;
+  const struct {
+    std::filesystem::path folder, named;
+  } cases[] = {{base / "file" / "sub", base / "file" / "sub"}, {base, base / "hsqc.list"}};
+  for (const auto& c : cases) {
+    const std::optional<std::string> error = write_peak_lists(c.folder.string(), simulated_set(), options, "fixture.csv");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(c.named.string()), std::string::npos) << *error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(base / "hsqc.list.tmp"));
 }
 
 }  // namespace
