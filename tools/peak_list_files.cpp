@@ -259,6 +259,12 @@ std::string peak_lists_summary(const PeakListSet& set, const PeakListOptions& op
     text += list_file_name(list, "_truth.txt") + "\n";
   }
   if (options.nef) text += "peaks.nef: every spectrum above, one frame each\n";
+  if (!set.side_chain_shifts.empty()) {
+    text += "# shifts drawn for the side-chain NH2 peaks (the shift list has none): residue atom ppm\n";
+    for (const auto& [atom, shift] : set.side_chain_shifts) {
+      text += std::to_string(atom.residue) + " " + atom.atom + " " + fixed(shift, 3) + "\n";
+    }
+  }
   return text;
 }
 

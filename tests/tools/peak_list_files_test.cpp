@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -283,6 +284,9 @@ TEST(WriteSimulatedPeakLists, WritesTheFilesOfTheChosenFormats) {
     }
     const std::string summary = file_text(folder / "peak_lists.txt");
     EXPECT_NE(summary.find("residues 1 to 9"), std::string::npos) << summary;
+    char side_chain[64];
+    std::snprintf(side_chain, sizeof side_chain, "\n8 NE2 %.3f\n", set.true_shift({8, "NE2"}));
+    EXPECT_NE(summary.find(side_chain), std::string::npos) << summary;
   }
 }
 
