@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "anneal/moves.hpp"
 
@@ -9,12 +10,15 @@ namespace orvelle::anneal {
 
 namespace {
 
-enum class SamplingMove { cell, table_swap, row_swap };
+enum class SamplingMove { cell, table_swap, block_swap };
+
+// The longest stretch of residues a block swap moves.
+constexpr int kMaxBlockLength = 8;
 
 SamplingMove choose_move(float u) {
   if (u < 1.0f / 3.0f) return SamplingMove::cell;
   if (u < 2.0f / 3.0f) return SamplingMove::table_swap;
-  return SamplingMove::row_swap;
+  return SamplingMove::block_swap;
 }
 
 // One cell, drawn over all cells, takes one of its n candidates or none, drawn over those n + 1
@@ -32,28 +36,57 @@ bool propose_cell(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURN
   return CHANGE_CELL(context, state, journal, r, t, peak);
 }
 
+// Exchanges the entries of residues x and y in tables first..last; false when a cell may not
+// change or an entry is no candidate of its new residue.
+bool exchange_entries(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal, int x, int y,
+                      int first, int last) {
+  for (int w = first; w <= last; ++w) {
+    const int at_x = state.peaks(x, w);
+    const int at_y = state.peaks(y, w);
+    if (at_x == at_y) continue;
+    if (!CHANGE_CELL(context, state, journal, x, w, at_y) || !CHANGE_CELL(context, state, journal, y, w, at_x)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A cell (r, t) drawn over all cells that holds a peak p of which r is a candidate, and a second
-// residue s drawn over p's candidate residues: r and s trade their entries, in table t only or in
-// every table. Afterwards s holds p, and the reverse move draws (s, t) and then r from the same
-// candidate residues of p, so both directions have the same chance.
-bool propose_swap(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal, RandomStream& stream,
-                  bool whole_rows) {
+// residue s drawn over p's candidate residues: r and s trade their entries in table t. Afterwards
+// s holds p, and the reverse move draws (s, t) and then r from the same candidate residues of p,
+// so both directions have the same chance.
+bool propose_table_swap(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal,
+                        RandomStream& stream) {
   const int r = draw_index(stream, context.n_residues);
   const int t = draw_index(stream, context.n_tables);
   const int p = state.peaks(r, t);
   if (p == 0 || !is_candidate(context.links, t, p, r)) return false;
   const SPECTRUM_TABLE& table = (*context.tables)(t);
   const int s = table.candidate_residues(draw_index(stream, table.n_candidate_residues(p)), p);
-  if (s == r) return false;
-  const int first = whole_rows ? 1 : t;
-  const int last = whole_rows ? context.n_tables : t;
-  for (int w = first; w <= last; ++w) {
-    const int at_r = state.peaks(r, w);
-    const int at_s = state.peaks(s, w);
-    if (at_r == at_s) continue;
-    if (!CHANGE_CELL(context, state, journal, r, w, at_s) || !CHANGE_CELL(context, state, journal, s, w, at_r)) {
-      return false;
-    }
+  return s != r && exchange_entries(context, state, journal, r, s, t, t);
+}
+
+// As the table swap, but r and s start two blocks of L residues (L drawn from 1 to
+// kMaxBlockLength, running up or down the sequence from them) that trade everything they hold,
+// in every table: a stretch of the assignment moves elsewhere at once. Blocks that overlap or
+// leave the sequence propose nothing. The reverse move draws (s, t), r, the same L and
+// direction with the same chances.
+bool propose_block_swap(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal,
+                        RandomStream& stream) {
+  const int r = draw_index(stream, context.n_residues);
+  const int t = draw_index(stream, context.n_tables);
+  const int length = draw_index(stream, kMaxBlockLength);
+  const int step = stream.next() < 0.5f ? 1 : -1;
+  const int p = state.peaks(r, t);
+  if (p == 0 || !is_candidate(context.links, t, p, r)) return false;
+  const SPECTRUM_TABLE& table = (*context.tables)(t);
+  const int s = table.candidate_residues(draw_index(stream, table.n_candidate_residues(p)), p);
+  const int r_end = r + step * (length - 1);
+  const int s_end = s + step * (length - 1);
+  const auto inside = [&](int x) { return x >= 1 && x <= context.n_residues; };
+  if (s == r || !inside(r_end) || !inside(s_end) || std::abs(s - r) < length) return false;
+  for (int i = 0; i < length; ++i) {
+    if (!exchange_entries(context, state, journal, r + step * i, s + step * i, 1, context.n_tables)) return false;
   }
   return true;
 }
@@ -64,9 +97,9 @@ bool propose(SamplingMove move, const ANNEAL_CONTEXT& context, ANNEAL_STATE& sta
     case SamplingMove::cell:
       return propose_cell(context, state, journal, stream);
     case SamplingMove::table_swap:
-      return propose_swap(context, state, journal, stream, false);
-    case SamplingMove::row_swap:
-      return propose_swap(context, state, journal, stream, true);
+      return propose_table_swap(context, state, journal, stream);
+    case SamplingMove::block_swap:
+      return propose_block_swap(context, state, journal, stream);
   }
   return false;
 }
