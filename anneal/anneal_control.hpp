@@ -17,7 +17,7 @@
 namespace orvelle {
 
 // Sweeps of the confidence sampling when the control file does not give them.
-inline constexpr int kDefaultConfidenceSweeps = 2000;
+inline constexpr int kDefaultConfidenceSweeps = 32000;
 
 struct ANNEAL_PARAMETERS {
   RUN_PARAMETERS files;       // the names and n_tables; the search parameters of the other programs stay unused
