@@ -144,8 +144,10 @@ std::string comparable(const std::string& out) {
 }
 
 TEST_F(AnnealProgram, SweepRunGivesTheSameOutputWithOneThreadAndWithFour) {
-  for (const char* objective : {"", "likelihood\n1.0\n3\n4\n0\n0\n"}) {
-    SCOPED_TRACE(*objective == '\0' ? "score" : "likelihood");
+  // The score named and the likelihood, each with a short confidence sampling.
+  for (const char* objective : {"score\n300\n", "likelihood\n1.0\n3\n4\n0\n0\n300\n"}) {
+    const bool likelihood = objective[0] == 'l';
+    SCOPED_TRACE(likelihood ? "likelihood" : "score");
     Parameters p;
     p.replicas = "4";
     p.sweeps = "120";
@@ -166,7 +168,7 @@ TEST_F(AnnealProgram, SweepRunGivesTheSameOutputWithOneThreadAndWithFour) {
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(tables[0], tables[1]);
     EXPECT_EQ(confidences[0], confidences[1]);
-    EXPECT_EQ(outs[0].find(" likelihood\n") != std::string::npos, *objective != '\0') << outs[0];
+    EXPECT_EQ(outs[0].find(" likelihood\n") != std::string::npos, likelihood) << outs[0];
   }
 }
 
