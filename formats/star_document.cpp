@@ -62,8 +62,13 @@ std::optional<double> star_number(const std::string& raw, const std::string& pat
   return value;
 }
 
+const gemmi::cif::Item* find_loop(const gemmi::cif::Block& frame, const std::string& tag) {
+  // gemmi's Block::find_loop_item matches only a tag already in lower case.
+  return frame.find_loop_item(gemmi::to_lower(tag));
+}
+
 int loop_line(const gemmi::cif::Block& frame, const std::string& tag) {
-  const gemmi::cif::Item* item = frame.find_loop_item(tag);
+  const gemmi::cif::Item* item = find_loop(frame, tag);
   return item && item->line_number > 0 ? item->line_number : 0;
 }
 

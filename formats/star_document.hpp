@@ -27,6 +27,9 @@ std::string star_text(const std::string& raw);
 std::optional<double> star_number(const std::string& raw, const std::string& path, int line,
                                   const std::string& what);
 
+// The loop holding `tag` (any case), or nullptr.
+const gemmi::cif::Item* find_loop(const gemmi::cif::Block& frame, const std::string& tag);
+
 // The line of the loop holding `tag`, 0 when gemmi does not know it.
 int loop_line(const gemmi::cif::Block& frame, const std::string& tag);
 
