@@ -11,13 +11,18 @@ namespace {
 
 // Search windows (ppm). A 3D peak belongs to a root within these of its H and N after the list's
 // offset is removed; the offset itself is estimated from the nearest roots within the wide ones.
-constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.4;
+// A carbon of a sequential list matches one of an HNCACB or HNCA within WINDOW_C (nearest pairs
+// first): carbon dimensions of wide sweeps put one signal up to half a ppm apart between lists.
+constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
+// Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
+// carbon below this share of the named one's strength is left out without doubt.
+constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
 constexpr double CLEARLY_NEARER = 2.0;
 // Scatter assumed when too few differences measure it, and the least one taken.
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
-constexpr std::array<double, 3> LEAST_SD = {0.003, 0.03, 0.03};
+constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
 constexpr int LEAST_DIFFERENCES = 8;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
@@ -214,29 +219,39 @@ std::optional<int> ca_sign_of(const SpectrumInput& spectrum) {
 class SlotFiller {
  public:
   SlotFiller(SpinSystem& system, const std::vector<SpectrumInput>& spectra) : system_(system), spectra_(spectra) {}
-  // Names the carbon for the slot; a second carbon of the same list for one slot is left out
-  // and marks the system ambiguous.
+  // Names the carbon for the slot. A second carbon of the same list for one slot is named too
+  // when it is a second pick of the same signal (within DUPLICATE_C); otherwise it is left out,
+  // and marks the system ambiguous unless it is much weaker than the one named.
   void name(Slot slot, const Carbon& carbon) {
-    for (const PeakRef& ref : system_.carbons[slot])
-      if (ref.list == carbon.ref.list) {
-        system_.ambiguous = true;
-        return;
-      }
+    for (const auto& [named, named_slot] : named_) {
+      if (named_slot != slot || named.ref.list != carbon.ref.list) continue;
+      if (std::abs(named.shift - carbon.shift) <= DUPLICATE_C) break;
+      if (!(carbon.strength > 0 && carbon.strength < WEAKER_EXTRA * named.strength)) system_.ambiguous = true;
+      return;
+    }
     system_.carbons[slot].push_back(carbon.ref);
-    named_.emplace_back(carbon.ref, slot);
+    named_.emplace_back(carbon, slot);
   }
   std::optional<Slot> slot_of(const Carbon& carbon) const {
-    for (const auto& [ref, slot] : named_)
-      if (ref == carbon.ref) return slot;
+    for (const auto& [named, slot] : named_)
+      if (named.ref == carbon.ref) return slot;
     return std::nullopt;
   }
   bool is_named(const Carbon& carbon) const { return slot_of(carbon).has_value(); }
+  // Mean carbon shift of the peaks named for the slot so far.
+  std::optional<double> shift_of(Slot slot) const {
+    double sum = 0.0;
+    int count = 0;
+    for (const auto& [named, named_slot] : named_)
+      if (named_slot == slot) sum += named.shift, ++count;
+    return count > 0 ? std::optional<double>(sum / count) : std::nullopt;
+  }
   const std::vector<SpectrumInput>& spectra() const { return spectra_; }
 
  private:
   SpinSystem& system_;
   const std::vector<SpectrumInput>& spectra_;
-  std::vector<std::pair<PeakRef, Slot>> named_;
+  std::vector<std::pair<Carbon, Slot>> named_;
 };
 
 std::vector<Carbon> strongest_first(std::vector<Carbon> carbons) {
@@ -244,16 +259,28 @@ std::vector<Carbon> strongest_first(std::vector<Carbon> carbons) {
   return carbons;
 }
 
+const Carbon* nearest_within(const std::vector<Carbon>& carbons, double shift, double window) {
+  const Carbon* best = nullptr;
+  for (const Carbon& c : carbons)
+    if (std::abs(c.shift - shift) <= window && (!best || std::abs(c.shift - shift) < std::abs(best->shift - shift))) best = &c;
+  return best;
+}
+
 // Sorts carbons of one residue into CA and CB: by sign where the list has one, else by shift
 // (a carbon below 40 ppm is a CB; of two, the lower is the CB unless the pair is a serine's or
-// threonine's, with the CB above 61.5 ppm). A glycine's CA may carry the CB sign.
-void name_ca_cb(const std::vector<Carbon>& carbons, Slot ca, Slot cb, SlotFiller& filler) {
+// threonine's, with the CB above 61.5 ppm). A glycine's CA may carry the CB sign: a lone
+// CB-signed carbon in the glycine range is taken for a CA unless a CA-only list (`ca_evidence`)
+// shows its CA elsewhere.
+void name_ca_cb(const std::vector<Carbon>& carbons, Slot ca, Slot cb, SlotFiller& filler, double window,
+                const std::vector<Carbon>& ca_evidence) {
   if (carbons.empty()) return;
   const bool signed_peaks = std::all_of(carbons.begin(), carbons.end(), [](const Carbon& c) { return c.sign != 0; });
   if (signed_peaks) {
     std::vector<Carbon> ca_like, cb_like;
     for (const Carbon& c : strongest_first(carbons)) (c.sign > 0 ? ca_like : cb_like).push_back(c);
-    const bool glycine = ca_like.empty() && cb_like.front().shift >= GLYCINE_CA_LOW && cb_like.front().shift <= GLYCINE_CA_HIGH;
+    const double shift = cb_like.empty() ? 0.0 : cb_like.front().shift;
+    const bool glycine = ca_like.empty() && shift >= GLYCINE_CA_LOW && shift <= GLYCINE_CA_HIGH &&
+                         (ca_evidence.empty() || nearest_within(ca_evidence, shift, window));
     if (glycine) std::swap(ca_like, cb_like);
     for (const Carbon& c : ca_like) filler.name(ca, c);
     for (const Carbon& c : cb_like) filler.name(cb, c);
@@ -291,12 +318,6 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_match(const std::ve
   return split;
 }
 
-const Carbon* nearest_within(const std::vector<Carbon>& carbons, double shift, double window) {
-  const Carbon* best = nullptr;
-  for (const Carbon& c : carbons)
-    if (std::abs(c.shift - shift) <= window && (!best || std::abs(c.shift - shift) < std::abs(best->shift - shift))) best = &c;
-  return best;
-}
 
 std::vector<Carbon> of_experiment(const std::vector<Carbon>& carbons, Experiment experiment) {
   std::vector<Carbon> chosen;
@@ -308,6 +329,32 @@ std::vector<Carbon> of_experiment(const std::vector<Carbon>& carbons, Experiment
 std::vector<Carbon> joined(std::vector<Carbon> a, const std::vector<Carbon>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// HNCACB carbons matched to the sequential lists' carbons: first within the tight window, then
+// the rest within the wide one, except that a root keeps its last CA-signed carbon as residue i
+// (an HNCACB that lacks the CA(i-1) peak would otherwise lose its CA(i) to it).
+std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const std::vector<Carbon>& carbons,
+                                                                           const std::vector<Carbon>& sequential,
+                                                                           double window) {
+  auto [previous, current] = split_by_match(carbons, sequential, std::min(window, TIGHT_C));
+  std::vector<Carbon> left;
+  for (const Carbon& c : sequential)
+    if (!nearest_within(previous, c.shift, std::min(window, TIGHT_C))) left.push_back(c);
+  auto [late, kept] = split_by_match(current, left, window);
+  for (const Carbon& c : late) {
+    const bool last_ca = c.sign > 0 && std::none_of(kept.begin(), kept.end(), [](const Carbon& k) { return k.sign > 0; });
+    (last_ca ? kept : previous).push_back(c);
+  }
+  return {previous, kept};
+}
+
+// One carbon per signal: of carbons of several lists within the window of each other, the first.
+std::vector<Carbon> distinct_signals(const std::vector<Carbon>& carbons, double window) {
+  std::vector<Carbon> distinct;
+  for (const Carbon& c : carbons)
+    if (!nearest_within(distinct, c.shift, window)) distinct.push_back(c);
+  return distinct;
 }
 
 // Of carbons of residue i and i-1 in one list with no sequential list to tell them apart, the
@@ -340,14 +387,14 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, SlotFille
   const std::vector<Carbon> cbcaconh = of_experiment(carbons, Experiment::cbcaconh);
   const std::vector<Carbon> hnca = of_experiment(carbons, Experiment::hnca);
   const std::vector<Carbon> hncoca = of_experiment(carbons, Experiment::hncoca);
-  const std::vector<Carbon> sequential = joined(cbcaconh, hncoca);
+  const std::vector<Carbon> sequential = distinct_signals(joined(cbcaconh, hncoca), window);
   const bool has_sequential_list = std::any_of(filler.spectra().begin(), filler.spectra().end(), [](const SpectrumInput& s) {
     return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
   });
-  auto [previous, current] = split_by_match(hncacb, sequential, window);
+  auto [previous, current] = split_with_second_look(hncacb, sequential, window);
   if (!has_sequential_list) std::tie(current, previous) = split_by_strength(hncacb, 2);
-  name_ca_cb(current, CA, CB, filler);
-  name_ca_cb(previous, CA_PREVIOUS, CB_PREVIOUS, filler);
+  name_ca_cb(current, CA, CB, filler, window, hnca);
+  name_ca_cb(previous, CA_PREVIOUS, CB_PREVIOUS, filler, window, joined(hncoca, hnca));
   // The sequential list's own peaks take the slot the HNCACB gave their partners, else by shift.
   std::vector<Carbon> unknown;
   for (const Carbon& c : cbcaconh) {
@@ -356,10 +403,18 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, SlotFille
     if (slot) filler.name(*slot, c);
     else unknown.push_back(c);
   }
-  name_ca_cb(unknown, CA_PREVIOUS, CB_PREVIOUS, filler);
+  name_ca_cb(unknown, CA_PREVIOUS, CB_PREVIOUS, filler, window, hncoca);
   for (const Carbon& c : strongest_first(hncoca)) filler.name(CA_PREVIOUS, c);
-  auto [hnca_previous, hnca_current] = split_by_match(hnca, joined(sequential, previous), window);
-  if (!has_sequential_list && hncacb.empty()) std::tie(hnca_current, hnca_previous) = split_by_strength(hnca, 1);
+  // HNCA peaks go to the nearer of the CA and CA(i-1) named so far; the others by the sequential lists.
+  std::vector<Carbon> hnca_open;
+  for (const Carbon& c : strongest_first(hnca)) {
+    const std::optional<double> ca = filler.shift_of(CA), previous_ca = filler.shift_of(CA_PREVIOUS);
+    const double to_ca = ca ? std::abs(*ca - c.shift) : window + 1, to_previous = previous_ca ? std::abs(*previous_ca - c.shift) : window + 1;
+    if (std::min(to_ca, to_previous) > window) hnca_open.push_back(c);
+    else filler.name(to_ca <= to_previous ? CA : CA_PREVIOUS, c);
+  }
+  auto [hnca_previous, hnca_current] = split_by_match(hnca_open, distinct_signals(joined(sequential, previous), window), window);
+  if (!has_sequential_list && hncacb.empty()) std::tie(hnca_current, hnca_previous) = split_by_strength(hnca_open, 1);
   for (const Carbon& c : strongest_first(hnca_current)) filler.name(CA, c);
   for (const Carbon& c : hnca_previous) filler.name(CA_PREVIOUS, c);
 }
@@ -486,6 +541,17 @@ void check_lists(const std::vector<SpectrumInput>& spectra) {
         "CBCA(CO)NH), or an HNCA with an HN(CO)CA");
 }
 
+void check_every_list_attached(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
+  for (std::size_t l = 0; l < spectra.size(); ++l) {
+    const auto& roles = grouping.roles[l];
+    if (!has_carbon(spectra[l].experiment) || std::any_of(roles.begin(), roles.end(), [](Role r) { return r != Role::unattached; }))
+      continue;
+    throw std::runtime_error(spectra[l].list.file + ": no peak of the " + canonical_name(spectra[l].experiment) +
+                             " list lies near any root; check that the lists are of one sample, that the experiment "
+                             "is the right one and that the axes are right (--axes EXP=H,N,C)");
+  }
+}
+
 }  // namespace
 
 std::string role_name(Role role) {
@@ -515,7 +581,6 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   if (options.tolerance_n) windows.n = 2 * *options.tolerance_n;
   if (options.tolerance_c) windows.c = 2 * *options.tolerance_c;
   const std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
-  bool any_attached = false;
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
     SpinSystem& system = grouping.systems[s];
     for (const PeakRef& root : system.roots) {
@@ -525,15 +590,11 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
     SlotFiller filler(system, spectra);
     name_aliphatic(carbons[s], windows.c, filler);
     name_carbonyl(carbons[s], windows.c, filler);
-    for (const Carbon& c : carbons[s]) {
-      any_attached = true;
+    for (const Carbon& c : carbons[s])
       if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
-    }
     settle_system(system, spectra);
   }
-  if (!any_attached)
-    throw std::runtime_error("no 3D peak lies near any root: check that the lists are of one sample and that the "
-                             "axes are right (--axes EXP=H,N,C)");
+  check_every_list_attached(spectra, grouping);
   // Side chains leave the set; the remaining systems keep their order.
   std::vector<int> new_number(grouping.systems.size(), -1);
   std::vector<SpinSystem> kept;
