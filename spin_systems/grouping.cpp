@@ -332,8 +332,8 @@ std::vector<Carbon> joined(std::vector<Carbon> a, const std::vector<Carbon>& b) 
 }
 
 // HNCACB carbons matched to the sequential lists' carbons: first within the tight window, then
-// the rest within the wide one, except that a root keeps its last CA-signed carbon as residue i
-// (an HNCACB that lacks the CA(i-1) peak would otherwise lose its CA(i) to it).
+// the rest within the wide one, except that a root keeps one CA-signed carbon as residue i (an
+// HNCACB that lacks the CA(i-1) peak would otherwise lose its CA(i) to it).
 std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const std::vector<Carbon>& carbons,
                                                                            const std::vector<Carbon>& sequential,
                                                                            double window) {
@@ -342,9 +342,19 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const
   for (const Carbon& c : sequential)
     if (!nearest_within(previous, c.shift, std::min(window, TIGHT_C))) left.push_back(c);
   auto [late, kept] = split_by_match(current, left, window);
-  for (const Carbon& c : late) {
-    const bool last_ca = c.sign > 0 && std::none_of(kept.begin(), kept.end(), [](const Carbon& k) { return k.sign > 0; });
-    (last_ca ? kept : previous).push_back(c);
+  const auto has_ca = [](const std::vector<Carbon>& group) {
+    return std::any_of(group.begin(), group.end(), [](const Carbon& k) { return k.sign > 0; });
+  };
+  for (const Carbon& c : late) (c.sign > 0 && !has_ca(kept) ? kept : previous).push_back(c);
+  // The one CA-signed carbon of a non-glycine is the stronger CA(i), whose CA(i-1) lies at its shift.
+  const auto ca_signed = [](const Carbon& k) { return k.sign > 0; };
+  const bool glycine_ca = std::any_of(kept.begin(), kept.end(), [](const Carbon& k) {
+    return k.sign < 0 && k.shift >= GLYCINE_CA_LOW && k.shift <= GLYCINE_CA_HIGH;
+  });
+  if (!has_ca(kept) && !glycine_ca && std::count_if(previous.begin(), previous.end(), ca_signed) == 1) {
+    const auto it = std::find_if(previous.begin(), previous.end(), ca_signed);
+    kept.push_back(*it);
+    previous.erase(it);
   }
   return {previous, kept};
 }
