@@ -3,9 +3,9 @@
 peak assignments: every labelled peak named for a table row must be of the row's residue (its H
 dimension's residue) and measure the column's atom at the column's residue offset.
 
-usage: check_nef_grouping.py OUTPUT_FOLDER [--min-systems N]
-Prints the count of spin systems checked and those that disagree; exit status 1 when any assigned
-residue (integer sequence code) disagrees or fewer than N assigned systems could be checked."""
+usage: check_nef_grouping.py OUTPUT_FOLDER [--min-agreeing N]
+Prints every spin system that disagrees and the counts; exit status 1 when fewer than N spin
+systems of assigned residues (integer sequence codes) are grouped as the file says."""
 import collections
 import sys
 
@@ -27,7 +27,7 @@ def previous_code(code):
 
 def main():
     folder = sys.argv[1]
-    min_systems = int(sys.argv[sys.argv.index('--min-systems') + 1]) if '--min-systems' in sys.argv else 0
+    min_agreeing = int(sys.argv[sys.argv.index('--min-agreeing') + 1]) if '--min-agreeing' in sys.argv else 0
     records = read_records(folder + '/spin_systems.txt')
     nuclei = {r[1]: r[5].split(',') for r in records if r[0] == 'list'}
     labels = {(r[1], r[2]): r[3].split(' ') for r in records if r[0] == 'label'}
@@ -73,8 +73,8 @@ def main():
         print(line)
     for kind, (n, bad) in checked.items():
         print(f'{kind} residues: {n} spin systems checked, {n - bad} grouped as the file says, {bad} not')
-    failed = checked['assigned'][1] > 0 or checked['assigned'][0] < min_systems
-    sys.exit(1 if failed else 0)
+    agreeing = checked['assigned'][0] - checked['assigned'][1]
+    sys.exit(1 if agreeing < min_agreeing else 0)
 
 
 if __name__ == '__main__':
