@@ -117,16 +117,9 @@ int find_root(std::vector<int>& parent, int i) {
   return i;
 }
 
-// Roots from the 3D lists alone: peaks whose H and N lie within half the windows of each other
-// are joined (single linkage over H-sorted peaks); every cluster's mean is a root.
-std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& spectra) {
-  std::vector<PeakRef> refs;
-  std::vector<Point> points;
-  for (int l = 0; l < static_cast<int>(spectra.size()); ++l)
-    for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p) {
-      refs.push_back({l, p});
-      points.push_back(amide_of(spectra[l], p));
-    }
+// Roots from H/N points: points within half the windows of each other are joined (single
+// linkage over H-sorted points); the mean of every cluster of at least `least_members` is a root.
+std::vector<SpinSystem> clusters_of(const std::vector<Point>& points, int least_members) {
   std::vector<int> order(points.size()), parent(points.size());
   std::iota(order.begin(), order.end(), 0);
   std::iota(parent.begin(), parent.end(), 0);
@@ -135,21 +128,31 @@ std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& sp
     for (std::size_t j = i + 1; j < order.size() && points[order[j]].h - points[order[i]].h <= WINDOW_H / 2; ++j)
       if (std::abs(points[order[j]].n - points[order[i]].n) <= WINDOW_N / 2)
         parent[find_root(parent, order[i])] = find_root(parent, order[j]);
-  std::vector<int> system_of_cluster(points.size(), -1);
-  std::vector<SpinSystem> systems;
-  std::vector<int> members;
+  std::vector<int> cluster_of_point(points.size());
+  std::vector<SpinSystem> sums(points.size());
+  std::vector<int> members(points.size(), 0);
   for (std::size_t i = 0; i < points.size(); ++i) {
     const int cluster = find_root(parent, static_cast<int>(i));
-    if (system_of_cluster[cluster] < 0) {
-      system_of_cluster[cluster] = static_cast<int>(systems.size());
-      systems.emplace_back();
-      members.push_back(0);
-    }
-    const int s = system_of_cluster[cluster];
-    systems[s].h += points[i].h, systems[s].n += points[i].n, ++members[s];
+    sums[cluster].h += points[i].h, sums[cluster].n += points[i].n, ++members[cluster];
   }
-  for (std::size_t s = 0; s < systems.size(); ++s) systems[s].h /= members[s], systems[s].n /= members[s];
+  std::vector<SpinSystem> systems;
+  for (std::size_t i = 0; i < points.size(); ++i) {  // in the order of each cluster's first point
+    const int cluster = find_root(parent, static_cast<int>(i));
+    if (members[cluster] < least_members) continue;
+    SpinSystem system;
+    system.h = sums[cluster].h / members[cluster], system.n = sums[cluster].n / members[cluster];
+    systems.push_back(system);
+    members[cluster] = 0;  // taken
+  }
   return systems;
+}
+
+// Roots from the 3D lists alone: the clusters of all their peaks.
+std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& spectra) {
+  std::vector<Point> points;
+  for (int l = 0; l < static_cast<int>(spectra.size()); ++l)
+    for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p) points.push_back(amide_of(spectra[l], p));
+  return clusters_of(points, 1);
 }
 
 // Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5.
@@ -551,6 +554,20 @@ void check_lists(const std::vector<SpectrumInput>& spectra) {
         "CBCA(CO)NH), or an HNCA with an HN(CO)CA");
 }
 
+// The H and N of every 3D peak attached to no root, with its list's offset removed.
+std::vector<Point> unattached_points(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
+  std::vector<Point> points;
+  for (std::size_t l = 0; l < spectra.size(); ++l) {
+    if (!has_carbon(spectra[l].experiment)) continue;
+    for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p)
+      if (grouping.roles[l][p] == Role::unattached) {
+        const Point amide = amide_of(spectra[l], p);
+        points.push_back({amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1]});
+      }
+  }
+  return points;
+}
+
 void check_every_list_attached(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
   for (std::size_t l = 0; l < spectra.size(); ++l) {
     const auto& roles = grouping.roles[l];
@@ -585,12 +602,26 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
     grouping.system_of_peak.emplace_back(s.list.peaks.size(), -1);
   }
   grouping.offsets.assign(spectra.size(), {0.0, 0.0});
-  const std::vector<bool> sidechain = sidechain_roots(grouping.systems);
   Windows windows;
   if (options.tolerance_h) windows.h = 2 * *options.tolerance_h;
   if (options.tolerance_n) windows.n = 2 * *options.tolerance_n;
   if (options.tolerance_c) windows.c = 2 * *options.tolerance_c;
-  const std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
+  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  check_every_list_attached(spectra, grouping);
+  // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
+  // become roots too, and the peaks are attached once more.
+  std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
+  if (!extra.empty()) {
+    grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
+    for (std::size_t l = 0; l < spectra.size(); ++l)
+      if (has_carbon(spectra[l].experiment)) {
+        std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
+        std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
+      }
+    sidechain = sidechain_roots(grouping.systems);
+    carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  }
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
     SpinSystem& system = grouping.systems[s];
     for (const PeakRef& root : system.roots) {
@@ -604,7 +635,6 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
       if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
     settle_system(system, spectra);
   }
-  check_every_list_attached(spectra, grouping);
   // Side chains leave the set; the remaining systems keep their order.
   std::vector<int> new_number(grouping.systems.size(), -1);
   std::vector<SpinSystem> kept;

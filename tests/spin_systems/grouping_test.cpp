@@ -133,6 +133,21 @@ TEST(Grouping, HncacbWithoutItsCaOfResidueBeforeKeepsItsOwnCa) {
   expect_shift(system, CA_PREVIOUS, s.residues[7].ca, 1e-9, "residue 8");
 }
 
+TEST(Grouping, ResidueMissingFromTheHsqcIsRootedOnIts3DPeaks) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  set[0].list.peaks.erase(set[0].list.peaks.begin() + 5);
+  const Grouping grouping = group_spin_systems(set, {});
+  ASSERT_EQ(grouping.systems.size(), 12u);
+  const SpinSystem& system = system_at(grouping, s.residues[5]);
+  EXPECT_TRUE(system.roots.empty());
+  EXPECT_NEAR(system.h, s.residues[5].h, 1e-9);
+  expect_shift(system, CB, s.residues[5].cb, 1e-9, "residue 5");
+  expect_shift(system, CA_PREVIOUS, s.residues[4].ca, 1e-9, "residue 5");
+  EXPECT_EQ(system.status(), "complete");
+}
+
 TEST(Grouping, ExtraCarbonOfOneSlotMarksTheSystemAmbiguous) {
   Simulated s;
   s.residues = test_lists::twelve_residues();
