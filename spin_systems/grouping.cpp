@@ -16,7 +16,7 @@ namespace {
 constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
 // Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
 // carbon below this share of the named one's strength is left out without doubt.
-constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3;
+constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
 constexpr double CLEARLY_NEARER = 2.0;
@@ -354,8 +354,13 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const
   const bool glycine_ca = std::any_of(kept.begin(), kept.end(), [](const Carbon& k) {
     return k.sign < 0 && k.shift >= GLYCINE_CA_LOW && k.shift <= GLYCINE_CA_HIGH;
   });
-  if (!has_ca(kept) && !glycine_ca && std::count_if(previous.begin(), previous.end(), ca_signed) == 1) {
-    const auto it = std::find_if(previous.begin(), previous.end(), ca_signed);
+  // It must be about as strong as the root's CB(i): an i-1 peak is about half as strong.
+  const auto strongest_cb = std::max_element(kept.begin(), kept.end(), [](const Carbon& a, const Carbon& b) {
+    return (a.sign < 0 ? a.strength : 0.0) < (b.sign < 0 ? b.strength : 0.0);
+  });
+  const auto it = std::find_if(previous.begin(), previous.end(), ca_signed);
+  if (!has_ca(kept) && !glycine_ca && std::count_if(previous.begin(), previous.end(), ca_signed) == 1 &&
+      strongest_cb != kept.end() && strongest_cb->sign < 0 && it->strength >= AS_STRONG * strongest_cb->strength) {
     kept.push_back(*it);
     previous.erase(it);
   }
