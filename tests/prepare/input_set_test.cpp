@@ -38,7 +38,7 @@ struct Prepared {
 
 // Twelve residues of which the fourth is a glycine and the seventh a serine.
 Prepared prepare_twelve(const PrepareOptions& options = {}, int first_number = 1,
-                        void (*edit)(std::vector<SpectrumInput>&) = nullptr) {
+                        void (*edit)(std::vector<SpectrumInput>&) = nullptr) {  // edits the lists before grouping
   spin_systems::test_lists::Simulated s;
   s.residues = spin_systems::test_lists::twelve_residues();
   Prepared p;
@@ -104,6 +104,34 @@ TEST(InputSet, ProgramsReadEveryFileWritten) {
   EXPECT_EQ(anneal.cb_column, (std::vector<int>{4, 0}));
   EXPECT_EQ(text_of(out + "/answers_anneal.txt"), "control_anneal.txt\n12345\n");
   EXPECT_EQ(text_of(out + "/summary.txt"), "summary\n");
+}
+
+TEST(InputSet, CarbonylListsAddTwoTablesAndTheirConnections) {
+  const test_files::ScratchFolder folder;
+  const Prepared p = prepare_twelve({}, 1, [](std::vector<SpectrumInput>& spectra) {
+    spin_systems::test_lists::Simulated s;
+    s.residues = spin_systems::test_lists::twelve_residues();
+    spin_systems::test_lists::add_carbonyl_lists(s, spectra);
+  });
+  const std::string out = folder.file("protein");
+  write_input_set(out, p.set, "", false);
+  std::ostringstream echo;
+  Stop stop;
+  Array<SPECTRUM_TABLE> tables(4);
+  for (int k = 1; k <= 4; ++k)
+    ASSERT_TRUE(READ_SPECTRUM_TABLE(k, out + "/" + p.set.tables[k - 1].file, 12, echo, tables(k), stop)) << stop.error_text;
+  EXPECT_EQ(p.set.tables[2].file, "carbonyl_intra.txt");
+  EXPECT_EQ(tables(3).n_peaks, 12);
+  EXPECT_EQ(tables(4).n_peaks, 11);
+  EXPECT_FLOAT_EQ(tables(3).shift(6, 3), 175.5f);  // C' of residue index 5
+  EXPECT_FLOAT_EQ(tables(4).shift(5, 3), 175.2f);  // the same residue's row (the first residue has none): the C' before it
+  CONNECTION_TABLE connections;
+  ASSERT_TRUE(READ_CONNECTION_TABLE(out + "/connections.txt", "", tables, echo, connections, stop)) << stop.error_text;
+  EXPECT_EQ(connections.n_connections, 9);
+  std::istringstream console(out + "/control_anneal.txt\n");
+  ANNEAL_PARAMETERS anneal;
+  ASSERT_TRUE(READ_ANNEAL_CONTROL_FILE(console, echo, anneal, stop)) << stop.error_text << stop.console_line;
+  EXPECT_EQ(anneal.ca_column, (std::vector<int>{3, 0, 0, 0}));
 }
 
 TEST(InputSet, SpinSystemRecordsNameThePeaksOfEveryRow) {
