@@ -596,8 +596,18 @@ std::string role_name(Role role) {
   }
 }
 
-Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const GroupingOptions& options) {
-  check_lists(spectra);
+namespace {
+
+Windows windows_of(const GroupingOptions& options) {
+  Windows windows;
+  if (options.tolerance_h) windows.h = 2 * *options.tolerance_h;
+  if (options.tolerance_n) windows.n = 2 * *options.tolerance_n;
+  if (options.tolerance_c) windows.c = 2 * *options.tolerance_c;
+  return windows;
+}
+
+// Roots from the HSQC, else from the clusters of the 3D peaks; every peak still unattached.
+Grouping rooted(const std::vector<SpectrumInput>& spectra) {
   Grouping grouping;
   const auto hsqc = std::find_if(spectra.begin(), spectra.end(), [](const SpectrumInput& s) { return s.experiment == Experiment::hsqc; });
   grouping.systems = hsqc != spectra.end() ? roots_from_hsqc(spectra, static_cast<int>(hsqc - spectra.begin()))
@@ -607,26 +617,26 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
     grouping.system_of_peak.emplace_back(s.list.peaks.size(), -1);
   }
   grouping.offsets.assign(spectra.size(), {0.0, 0.0});
-  Windows windows;
-  if (options.tolerance_h) windows.h = 2 * *options.tolerance_h;
-  if (options.tolerance_n) windows.n = 2 * *options.tolerance_n;
-  if (options.tolerance_c) windows.c = 2 * *options.tolerance_c;
-  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
-  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
-  check_every_list_attached(spectra, grouping);
-  // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
-  // become roots too, and the peaks are attached once more.
-  std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
-  if (!extra.empty()) {
-    grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
-    for (std::size_t l = 0; l < spectra.size(); ++l)
-      if (has_carbon(spectra[l].experiment)) {
-        std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
-        std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
-      }
-    sidechain = sidechain_roots(grouping.systems);
-    carbons = attach_peaks(spectra, grouping, sidechain, windows);
-  }
+  return grouping;
+}
+
+// A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
+// become roots too. True when there were any (the 3D peaks are then detached, to attach again).
+bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
+  const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
+  if (extra.empty()) return false;
+  grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
+  for (std::size_t l = 0; l < spectra.size(); ++l)
+    if (has_carbon(spectra[l].experiment)) {
+      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
+      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
+    }
+  return true;
+}
+
+// Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles.
+void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<std::vector<Carbon>>& carbons,
+                  const std::vector<bool>& sidechain, double window, Grouping& grouping) {
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
     SpinSystem& system = grouping.systems[s];
     for (const PeakRef& root : system.roots) {
@@ -634,13 +644,16 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
       grouping.system_of_peak[root.list][root.peak] = static_cast<int>(s);
     }
     SlotFiller filler(system, spectra);
-    name_aliphatic(carbons[s], windows.c, filler);
-    name_carbonyl(carbons[s], windows.c, filler);
+    name_aliphatic(carbons[s], window, filler);
+    name_carbonyl(carbons[s], window, filler);
     for (const Carbon& c : carbons[s])
       if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
     settle_system(system, spectra);
   }
-  // Side chains leave the set; the remaining systems keep their order.
+}
+
+// Side chains leave the set; the remaining systems keep their order and are renumbered.
+void leave_out_sidechains(const std::vector<bool>& sidechain, Grouping& grouping) {
   std::vector<int> new_number(grouping.systems.size(), -1);
   std::vector<SpinSystem> kept;
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
@@ -653,6 +666,23 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   grouping.systems = std::move(kept);
   for (auto& list : grouping.system_of_peak)
     for (int& s : list) s = s < 0 ? -1 : new_number[s];
+}
+
+}  // namespace
+
+Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const GroupingOptions& options) {
+  check_lists(spectra);
+  const Windows windows = windows_of(options);
+  Grouping grouping = rooted(spectra);
+  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
+  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  check_every_list_attached(spectra, grouping);
+  if (add_roots_of_unattached_peaks(spectra, grouping)) {
+    sidechain = sidechain_roots(grouping.systems);
+    carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  }
+  name_carbons(spectra, carbons, sidechain, windows.c, grouping);
+  leave_out_sidechains(sidechain, grouping);
   measure_spreads(spectra, grouping);
   grouping.tolerance = {options.tolerance_h.value_or(2 * grouping.spread[0].sd),
                         options.tolerance_n.value_or(2 * grouping.spread[1].sd),
