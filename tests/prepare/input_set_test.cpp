@@ -180,6 +180,23 @@ TEST(InputSet, RefusesEmptyAndOverlongSequences) {
   EXPECT_NO_THROW(make_input_set(sequence_of(std::string(500, 'K'), 1), spectra, grouping, {}));
 }
 
+TEST(InputSet, RefusesATableNoSpinSystemHasARowFor) {
+  spin_systems::test_lists::Simulated s;
+  s.residues = spin_systems::test_lists::twelve_residues();
+  std::vector<SpectrumInput> spectra = {spin_systems::test_lists::hncacb_set(s)[0]};
+  formats::PeakList hnca = spin_systems::test_lists::empty_list("hnca", 3);
+  spin_systems::test_lists::ListMaker maker(s);
+  for (const auto& r : s.residues) maker.add(hnca, r, r.ca, 10.0, true);  // CA(i) only: nothing for i-1
+  spectra.push_back(spin_systems::test_lists::spectrum(spin_systems::Experiment::hnca, hnca));
+  const auto grouping = spin_systems::group_spin_systems(spectra, {});
+  try {
+    make_input_set(sequence_of("MKLGEVSKLEDA", 1), spectra, grouping, {});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("no spin system has a shift for sequential.txt"), std::string::npos) << error.what();
+  }
+}
+
 TEST(WriteInputSet, NonEmptyFolderOnlyWithForceAndNothingLeftOnFailure) {
   const test_files::ScratchFolder folder;
   const Prepared p = prepare_twelve();
