@@ -170,9 +170,12 @@ std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int low = order[i];
     if (!is_candidate(low) || systems[low].h < 6.4 || systems[low].h > 7.15) continue;
-    for (std::size_t j = 0; j < order.size(); ++j) {
+    // The partner lies within 0.25 ppm in N: a window of the N-sorted roots around this one.
+    std::size_t first = i;
+    while (first > 0 && systems[low].n - systems[order[first - 1]].n <= 0.25) --first;
+    for (std::size_t j = first; j < order.size() && systems[order[j]].n - systems[low].n <= 0.25; ++j) {
       const int high = order[j];
-      if (high == low || !is_candidate(high) || std::abs(systems[high].n - systems[low].n) > 0.25) continue;
+      if (high == low || !is_candidate(high)) continue;
       const double split = systems[high].h - systems[low].h;
       if (systems[high].h >= 7.0 && systems[high].h <= 7.9 && split >= 0.35 && split <= 1.1) {
         sidechain[low] = sidechain[high] = true;
