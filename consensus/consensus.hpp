@@ -6,19 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "anneal/confidence_file.hpp"
 #include "consensus/run_results.hpp"
 
 namespace orvelle::consensus {
 
-// Default class thresholds on a residue's share.
-inline constexpr double kDefaultHighShare = 0.9;
-inline constexpr double kDefaultMediumShare = 0.6;
 
 enum class Confidence { high, medium, low, none };
 
 struct Thresholds {
-  double high = kDefaultHighShare;
-  double medium = kDefaultMediumShare;
+  double high = anneal::kHighShare;
+  double medium = anneal::kMediumShare;
 };
 
 struct PeakShare {

@@ -1,5 +1,7 @@
 #include "consensus/run_results.hpp"
 
+#include "anneal/confidence_file.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,7 +12,7 @@ namespace orvelle::consensus {
 namespace {
 
 std::runtime_error file_error(const std::string& path, int line, const std::string& what) {
-  return std::runtime_error(path + ", line " + std::to_string(line) + ": " + what);
+  return std::runtime_error(line > 0 ? path + ", line " + std::to_string(line) + ": " + what : path + ": " + what);
 }
 
 std::ifstream open_input(const std::string& path, const std::string& what) {
@@ -96,91 +98,32 @@ RunResult read_result_file(const std::string& path, const SetShape& shape) {
   return result;
 }
 
-namespace {
-
-// A line of `<word> <value> <word> <value>`: the named integers.
-int named_integer(const std::string& path, const NumberedLine& line, const std::string& word, std::size_t position) {
-  std::istringstream words(line.text);
-  std::vector<std::string> parts;
-  std::string part;
-  while (words >> part) parts.push_back(part);
-  if (parts.size() <= position + 1 || parts[position] != word) {
-    throw file_error(path, line.number, "expected `" + word + " <number>`");
-  }
-  const auto value = integers_of(parts[position + 1]);
-  if (!value || value->size() != 1) throw file_error(path, line.number, "expected a whole number after " + word);
-  return value->front();
-}
-
-std::pair<int, double> peak_share(const std::string& path, int line, const std::string& text) {
-  const std::size_t colon = text.find(':');
-  try {
-    std::size_t used_peak = 0, used_share = 0;
-    if (colon == std::string::npos) throw std::invalid_argument("no colon");
-    const int peak = std::stoi(text.substr(0, colon), &used_peak);
-    const double share = std::stod(text.substr(colon + 1), &used_share);
-    if (used_peak != colon || used_share != text.size() - colon - 1) throw std::invalid_argument("trailing text");
-    return {peak, share};
-  } catch (const std::exception&) {
-    throw file_error(path, line, "expected an alternative as peak:share, found `" + text + "`");
-  }
-}
-
-void read_share_line(const std::string& path, const NumberedLine& line, const SetShape& shape, RunConfidence& run) {
-  std::istringstream words(line.text);
-  int residue = 0, table = 0, best = 0;
-  double share = 0.0;
-  if (!(words >> residue >> table >> best >> share)) {
-    throw file_error(path, line.number, "expected residue, table, best peak and share");
-  }
-  if (residue < 1 || residue > shape.n_residues || table < 1 || table > static_cast<int>(shape.n_peaks.size())) {
-    throw file_error(path, line.number, "residue or table out of range; is this the confidence of another set?");
-  }
-  auto& shares = run.shares[static_cast<std::size_t>(table - 1)][static_cast<std::size_t>(residue - 1)];
-  check_peak(path, line.number, shape, table - 1, residue, best);
-  shares[best] = share;
-  std::string alternative;
-  while (words >> alternative) {
-    const auto [peak, alternative_share] = peak_share(path, line.number, alternative);
-    check_peak(path, line.number, shape, table - 1, residue, peak);
-    shares[peak] = alternative_share;
-  }
-}
-
-}  // namespace
-
 RunConfidence read_confidence_file(const std::string& path, const SetShape& shape) {
-  std::ifstream in = open_input(path, "confidence file");
-  std::vector<NumberedLine> lines;
-  for (const NumberedLine& line : data_lines(in)) {
-    if (line.text[line.text.find_first_not_of(" \t\r")] != '#') lines.push_back(line);
-  }
-  if (lines.size() < 4 || lines[0].text.rfind("ORVELLE_CONFIDENCE", 0) != 0) {
-    throw file_error(path, lines.empty() ? 1 : lines[0].number, "expected the first line ORVELLE_CONFIDENCE 1");
-  }
-  const int residues = named_integer(path, lines[3], "residues", 0);
-  const int tables = named_integer(path, lines[3], "tables", 2);
-  if (residues != shape.n_residues || tables != static_cast<int>(shape.n_peaks.size())) {
-    throw file_error(path, lines[3].number,
-                     "the file has " + std::to_string(residues) + " residues and " + std::to_string(tables) +
-                         " tables, the set " + std::to_string(shape.n_residues) + " and " +
-                         std::to_string(shape.n_peaks.size()) + "; is this the confidence of another set?");
+  const anneal::Confidence file = anneal::read_confidence_file(path);
+  if (file.n_residues != shape.n_residues || file.n_tables != static_cast<int>(shape.n_peaks.size())) {
+    throw std::runtime_error(path + ": the file has " + std::to_string(file.n_residues) + " residues and " +
+                             std::to_string(file.n_tables) + " tables, the set " + std::to_string(shape.n_residues) +
+                             " and " + std::to_string(shape.n_peaks.size()) +
+                             "; is this the confidence of another set?");
   }
   RunConfidence run{path, std::vector<std::vector<std::map<int, double>>>(
                               shape.n_peaks.size(),
                               std::vector<std::map<int, double>>(static_cast<std::size_t>(shape.n_residues)))};
-  for (std::size_t i = 4; i < lines.size(); ++i) read_share_line(path, lines[i], shape, run);
+  for (const anneal::ConfidenceEntry& entry : file.entries) {
+    auto& shares = run.shares[static_cast<std::size_t>(entry.table - 1)][static_cast<std::size_t>(entry.residue - 1)];
+    check_peak(path, 0, shape, entry.table - 1, entry.residue, entry.best_peak);
+    shares[entry.best_peak] = entry.share;
+    for (const anneal::PeakShare& alternative : entry.alternatives) {
+      check_peak(path, 0, shape, entry.table - 1, entry.residue, alternative.peak);
+      shares[alternative.peak] = alternative.share;
+    }
+  }
   return run;
-}
-
-std::string confidence_file_of(const std::string& result_path) {
-  const std::filesystem::path path(result_path);
-  return (path.parent_path() / (path.stem().string() + "_confidence.txt")).string();
 }
 
 RunResult read_run(const std::string& result_path, const SetShape& shape) {
   RunResult run = read_result_file(result_path, shape);
-  const std::string confidence = confidence_file_of(result_path);
+  const std::string confidence = anneal::confidence_file_name(result_path);
   if (std::filesystem::exists(confidence)) run.confidence = read_confidence_file(confidence, shape);
   return run;
 }

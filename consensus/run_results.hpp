@@ -32,14 +32,11 @@ struct RunResult {
 // count, a line with another number of values than residues, a peak that is not in its table.
 RunResult read_result_file(const std::string& path, const SetShape& shape);
 
-// Reads a confidence file written beside a result; throws std::runtime_error naming the file and
-// the line when it cannot be read or does not fit the set.
+// Reads a confidence file written beside a result; throws std::runtime_error naming the file (and
+// the line) when it cannot be read or does not fit the set.
 RunConfidence read_confidence_file(const std::string& path, const SetShape& shape);
 
-// The confidence file that belongs to a result data file: `<stem>_confidence.txt` beside it.
-std::string confidence_file_of(const std::string& result_path);
-
-// Reads the result file and its confidence file where one exists.
+// Reads the result file and its confidence file (`<stem>_confidence.txt` beside it) where one exists.
 RunResult read_run(const std::string& result_path, const SetShape& shape);
 
 }  // namespace orvelle::consensus

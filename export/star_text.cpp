@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+
+#include "formats/residue_names.hpp"
 
 namespace orvelle::exporting {
 
@@ -22,14 +23,7 @@ std::string fixed_decimals(double value, int decimals) {
   return text;
 }
 
-std::string three_letter_name(char code) {
-  static const std::map<char, std::string> names{
-      {'A', "ALA"}, {'R', "ARG"}, {'N', "ASN"}, {'D', "ASP"}, {'C', "CYS"}, {'Q', "GLN"}, {'E', "GLU"},
-      {'G', "GLY"}, {'H', "HIS"}, {'I', "ILE"}, {'L', "LEU"}, {'K', "LYS"}, {'M', "MET"}, {'F', "PHE"},
-      {'P', "PRO"}, {'S', "SER"}, {'T', "THR"}, {'W', "TRP"}, {'Y', "TYR"}, {'V', "VAL"}};
-  const auto found = names.find(code);
-  return found == names.end() ? "UNK" : found->second;
-}
+std::string three_letter_name(char code) { return formats::three_letter_name(code).value_or("UNK"); }
 
 std::string loop_text(const StarLoop& loop, const std::string& indent) {
   std::string text = indent + "loop_\n";

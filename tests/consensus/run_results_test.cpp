@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "anneal/confidence_file.hpp"
 #include "tests/common/scratch_folder.hpp"
 
 namespace orvelle::consensus {
@@ -54,26 +55,44 @@ INSTANTIATE_TEST_SUITE_P(
                                     "peak 5 at residue 1 of table 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A confidence file of `residues` x `tables` entries: best peak 1 at share 1 everywhere but at
+// residue 2 of table 1, where `best` and `alternatives` are written.
+std::string confidence_text(int residues, int tables, int best, std::vector<anneal::PeakShare> alternatives) {
+  anneal::Confidence confidence;
+  confidence.n_residues = residues;
+  confidence.n_tables = tables;
+  confidence.sampling_sweeps = 100;
+  for (int r = 1; r <= residues; ++r) {
+    for (int t = 1; t <= tables; ++t) {
+      anneal::ConfidenceEntry entry{r, t, 1, 1.0, {}};
+      if (r == 2 && t == 1) entry = {r, t, best, 0.9, alternatives};
+      confidence.entries.push_back(entry);
+    }
+  }
+  return anneal::format_confidence(confidence);
+}
+
 TEST(ConfidenceFile, IsFoundBesideTheResultAndRead) {
   ScratchFolder folder;
   const std::string result = folder.write("result_anneal.txt", lines_text({"Output_data", "0 4 1", "2 0 1"}));
-  folder.write("result_anneal_confidence.txt",
-               lines_text({"ORVELLE_CONFIDENCE 1", "objective likelihood calibrated",
-                           "sampling_sweeps 2000 temperature 1", "residues 3 tables 2",
-                           "# residue table best_peak share alternatives: peak:share ... (peak 0 = no peak)",
-                           "2 1 4 0.9000 0:0.0600 3:0.0400", "1 2 2 1.0000"}));
+  folder.write("result_anneal_confidence.txt", confidence_text(3, 2, 4, {{0, 0.06}, {3, 0.04}}));
   const RunResult run = read_run(result, kShape);
   ASSERT_TRUE(run.confidence);
   EXPECT_EQ(run.confidence->shares[0][1], (std::map<int, double>{{0, 0.06}, {3, 0.04}, {4, 0.9}}));
-  EXPECT_EQ(run.confidence->shares[1][0], (std::map<int, double>{{2, 1.0}}));
-  EXPECT_TRUE(run.confidence->shares[0][0].empty());
+  EXPECT_EQ(run.confidence->shares[1][0], (std::map<int, double>{{1, 1.0}}));
 }
 
-class BadConfidenceFile : public ::testing::TestWithParam<BadResultCase> {};
+struct BadConfidenceCase {
+  const char* name;
+  std::string text;
+  const char* expected;  // part of the message
+};
+
+class BadConfidenceFile : public ::testing::TestWithParam<BadConfidenceCase> {};
 
 TEST_P(BadConfidenceFile, IsRefusedNamingTheFile) {
   ScratchFolder folder;
-  const std::string path = folder.write("c.txt", lines_text(GetParam().lines));
+  const std::string path = folder.write("c.txt", GetParam().text);
   try {
     read_confidence_file(path, kShape);
     FAIL() << "no error";
@@ -86,13 +105,11 @@ TEST_P(BadConfidenceFile, IsRefusedNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadConfidenceFile,
-    ::testing::Values(
-        BadResultCase{"other_set", {"ORVELLE_CONFIDENCE 1", "o", "s", "residues 76 tables 2"}, "76 residues"},
-        BadResultCase{"peak_out_of_table", {"ORVELLE_CONFIDENCE 1", "o", "s", "residues 3 tables 2", "1 2 3 0.5"},
-                      "line 5: peak 3"},
-        BadResultCase{"bad_alternative", {"ORVELLE_CONFIDENCE 1", "o", "s", "residues 3 tables 2", "1 1 3 0.5 2-0.5"},
-                      "peak:share"},
-        BadResultCase{"no_header", {"residues 3 tables 2"}, "ORVELLE_CONFIDENCE"}),
+    ::testing::Values(BadConfidenceCase{"other_set", confidence_text(4, 2, 1, {}), "4 residues"},
+                      BadConfidenceCase{"best_peak_out_of_table", confidence_text(3, 2, 5, {}), "peak 5 at residue 2"},
+                      BadConfidenceCase{"alternative_out_of_table", confidence_text(3, 2, 1, {{7, 0.1}}),
+                                        "peak 7 at residue 2"},
+                      BadConfidenceCase{"no_header", "residues 3 tables 2\n", "line 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
