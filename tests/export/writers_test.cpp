@@ -4,6 +4,7 @@
 #include "export/nef_writer.hpp"
 #include "export/nmr_star_writer.hpp"
 #include "export/sparky_writer.hpp"
+#include "formats/nmr_star.hpp"
 #include "formats/sparky_list.hpp"
 #include "tests/common/scratch_folder.hpp"
 #include "tests/export/export_fixture.hpp"
@@ -103,6 +104,25 @@ TEST(NmrStar, ParsesBackWithItsSequenceAndShifts) {
   EXPECT_EQ(rows[0], (std::vector<std::string>{"2", "LYS", "H", "H", "1", "8.100", "0.010", "1.00", "11"}));
   EXPECT_EQ(rows[3], (std::vector<std::string>{"2", "LYS", "CB", "C", "13", "33.00", "", "1.00", "11"}));
   EXPECT_EQ(rows[7], (std::vector<std::string>{"3", "ALA", "CB", "C", "13", "19.00", "", "0.50", "12"}));
+}
+
+TEST(NmrStar, ReadsBackThroughTheNmrStarReader) {
+  const Assigned set;
+  test_files::ScratchFolder folder;
+  const std::string path = folder.write("shifts.str", nmr_star_text("test set", fx::sequence(), set.shifts, {}));
+  const formats::NmrStarEntry entry = formats::read_nmr_star(path);
+  std::string codes;
+  for (const formats::Residue& residue : entry.sequence.residues) codes += residue.code;
+  EXPECT_EQ(codes, "GKA");
+  ASSERT_EQ(entry.shift_lists.size(), 1u);
+  const auto& entries = entry.shift_lists[0].entries;
+  ASSERT_EQ(entries.size(), set.shifts.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].sequence_code, std::to_string(set.shifts[i].atom.residue_index));
+    EXPECT_EQ(entries[i].atom_name, set.shifts[i].atom.atom);
+    EXPECT_NEAR(entries[i].value, set.shifts[i].value, 0.005);
+    EXPECT_EQ(entries[i].uncertainty.has_value(), set.shifts[i].uncertainty.has_value());
+  }
 }
 
 TEST(Nef, ParsesBackWithSequenceShiftsPeaksAndConfidence) {
