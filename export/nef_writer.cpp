@@ -32,9 +32,13 @@ std::string linking_of(std::size_t i, std::size_t n) {
   return i == 0 ? "start" : i + 1 == n ? "end" : "middle";
 }
 
-StarFrame spectrum_frame(const LabelledSpectrum& spectrum, const ExportSequence& sequence) {
+}  // namespace
+
+StarFrame nef_spectrum_frame(const LabelledSpectrum& spectrum, const ExportSequence& sequence) {
   const formats::PeakList& list = *spectrum.list;
-  StarFrame frame{"nef_nmr_spectrum_" + frame_code(list.name), "_nef_nmr_spectrum", {}, {}};
+  const std::string code = frame_code(list.name);
+  const std::string prefix = "nef_nmr_spectrum_";
+  StarFrame frame{code.rfind(prefix, 0) == 0 ? code : prefix + code, "_nef_nmr_spectrum", {}, {}};
   frame.tags = {{"sf_category", "nef_nmr_spectrum"},
                 {"sf_framecode", frame.name},
                 {"num_dimensions", std::to_string(list.dimensions.size())},
@@ -48,8 +52,6 @@ StarFrame spectrum_frame(const LabelledSpectrum& spectrum, const ExportSequence&
   frame.loops = {dimensions, nef_peak_loop(spectrum, sequence)};
   return frame;
 }
-
-}  // namespace
 
 std::vector<std::string> nef_atom_values(const std::optional<AtomRef>& atom, const ExportSequence& sequence) {
   if (!atom) return {".", ".", ".", "."};
@@ -153,7 +155,7 @@ std::string nef_text(const std::string& data_name, const std::string& program_ve
   std::string text = "data_" + frame_code(data_name) + "\n\n" + frame_text(nef_meta_data_frame(program_version)) +
                      "\n" + frame_text(nef_molecular_system_frame(sequence)) + "\n" +
                      frame_text(nef_shift_list_frame(sequence, shifts));
-  for (const LabelledSpectrum& spectrum : spectra) (text += "\n") += frame_text(spectrum_frame(spectrum, sequence));
+  for (const LabelledSpectrum& spectrum : spectra) (text += "\n") += frame_text(nef_spectrum_frame(spectrum, sequence));
   return text + "\n" + frame_text(nef_confidence_frame(sequence, consensus));
 }
 

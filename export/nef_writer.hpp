@@ -25,6 +25,9 @@ StarFrame nef_molecular_system_frame(const ExportSequence& sequence);
 StarFrame nef_shift_list_frame(const ExportSequence& sequence, const std::vector<AtomShift>& shifts);
 StarFrame nef_confidence_frame(const ExportSequence& sequence, const consensus::Consensus& consensus);
 
+// A spectrum frame: its dimensions and its peak loop, the shifts taken from the new shift list.
+StarFrame nef_spectrum_frame(const LabelledSpectrum& spectrum, const ExportSequence& sequence);
+
 // The `_nef_peak` loop of a spectrum: one row per peak in the list's order, the assigned
 // dimensions labelled, the others `.`.
 StarLoop nef_peak_loop(const LabelledSpectrum& spectrum, const ExportSequence& sequence);

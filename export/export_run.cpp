@@ -1,0 +1,349 @@
+#include "export/export_run.hpp"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+
+#include "common/output_file.hpp"
+#include "common/text.hpp"
+#include "export/input_set.hpp"
+#include "export/nef_round_trip.hpp"
+#include "export/nef_writer.hpp"
+#include "export/nmr_star_writer.hpp"
+#include "export/pinning.hpp"
+#include "export/report_html.hpp"
+#include "export/sparky_writer.hpp"
+#include "export/table_columns.hpp"
+#include "formats/file_text.hpp"
+#include "formats/nef.hpp"
+#include "formats/sparky_list.hpp"
+#include "formats/xeasy.hpp"
+
+namespace orvelle::exporting {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An output that cannot be written: exit status 1, where inputs give 2.
+struct OutputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct SpinSystems {
+  std::string path;
+  spin_systems::SpinSystemFile file;
+  std::vector<formats::PeakList> lists;  // in the file's list order
+};
+
+std::string relative_to(const std::string& base_file, const std::string& path) {
+  return fs::path(path).is_absolute() ? path : (fs::path(base_file).parent_path() / path).string();
+}
+
+std::runtime_error mismatch(const std::string& path, const std::string& what) {
+  return std::runtime_error(path + ": " + what +
+                            "; name the spin-system file written with these tables (--spin-systems) or prepare the set anew");
+}
+
+void check_spin_systems(const SpinSystems& s, const InputSet& set) {
+  const auto& f = s.file;
+  if (!f.sequence.empty() && f.sequence != set.sequence) throw mismatch(s.path, "its sequence is not the set's");
+  if (f.tables.size() != static_cast<std::size_t>(set.tables.size())) {
+    throw mismatch(s.path, "it describes " + std::to_string(f.tables.size()) + " tables, the control file names " +
+                               std::to_string(set.tables.size()));
+  }
+  auto check_row = [&](int table, int row) {
+    if (table < 1 || table > set.tables.size() || row < 1 || row > set.tables(table).n_peaks) {
+      throw mismatch(s.path, "it names row " + std::to_string(row) + " of table " + std::to_string(table) +
+                                 ", which the tables do not have");
+    }
+  };
+  for (const auto& r : f.rows) check_row(r.table, r.row);
+  for (const auto& r : f.shifts) {
+    check_row(r.table, r.row);
+    const bool known_peak = r.list >= 1 && static_cast<std::size_t>(r.list) <= s.lists.size() && r.peak >= 1 &&
+                            static_cast<std::size_t>(r.peak) <= s.lists[static_cast<std::size_t>(r.list - 1)].peaks.size();
+    if (!known_peak) {
+      throw mismatch(s.path, "it names peak " + std::to_string(r.peak) + " of list " + std::to_string(r.list) +
+                                 ", which the peak list does not have");
+    }
+  }
+}
+
+formats::PeakList load_list(const spin_systems::ListRecord& record, const std::string& spin_system_path) {
+  const std::string path = relative_to(spin_system_path, record.path);
+  formats::PeakList list;
+  if (record.format == "sparky") {
+    list = formats::read_sparky_list(path);
+  } else if (record.format == "xeasy") {
+    list = formats::read_xeasy_peaks(path);
+  } else if (record.format == "nef") {
+    formats::NefProject project = formats::read_nef(path);
+    for (formats::PeakList& spectrum : project.spectra) {
+      if (spectrum.name == record.name) list = std::move(spectrum);
+    }
+    if (list.name != record.name) {
+      throw std::runtime_error(path + ": no spectrum frame " + record.name + " as the spin-system file " +
+                               spin_system_path + " says; name the NEF file the set was prepared from");
+    }
+  } else {
+    throw std::runtime_error(spin_system_path + ": list " + std::to_string(record.list) + " is a " + record.format +
+                             " peak list, which the export cannot read back; export from the tables alone by "
+                             "naming no spin-system file");
+  }
+  list.file = path;
+  list.format = record.format;
+  // The nuclei the preparation settled on, where the file itself does not say.
+  for (std::size_t d = 0; d < list.dimensions.size() && d < record.nuclei.size(); ++d) {
+    const std::string& n = record.nuclei[d];
+    list.dimensions[d].nucleus = n == "H" ? formats::Nucleus::H : n == "N" ? formats::Nucleus::N
+                                 : n == "C" ? formats::Nucleus::C : list.dimensions[d].nucleus;
+  }
+  if (list.dimensions.size() != record.nuclei.size()) {
+    throw std::runtime_error(path + ": " + std::to_string(list.dimensions.size()) + " dimensions where " +
+                             spin_system_path + " says " + std::to_string(record.nuclei.size()) +
+                             "; name the peak list the set was prepared from");
+  }
+  return list;
+}
+
+std::optional<SpinSystems> read_spin_systems(const ExportOptions& options, const InputSet& set) {
+  std::string path;
+  if (options.spin_system_file) {
+    path = *options.spin_system_file;
+  } else {
+    path = (fs::path(set.folder) / "spin_systems.txt").string();
+    if (!fs::exists(path)) return std::nullopt;
+  }
+  SpinSystems s{path, spin_systems::read_spin_system_file(path), {}};
+  for (const auto& record : s.file.lists) s.lists.push_back(load_list(record, path));
+  check_spin_systems(s, set);
+  return s;
+}
+
+std::string list_file_name(const formats::PeakList& list, std::size_t index) {
+  std::string name;
+  for (char c : list.name) name += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+  return "sparky/" + (name.empty() ? "list" + std::to_string(index + 1) : name) + ".list";
+}
+
+std::vector<double> residue_merit(const consensus::Consensus& consensus) {
+  std::vector<double> merit{0.0};
+  for (const auto& residue : consensus.residues) merit.push_back(residue.share);
+  return merit;
+}
+
+}  // namespace
+
+namespace {
+
+ConfidenceClass report_class(consensus::Confidence confidence) {
+  switch (confidence) {
+    case consensus::Confidence::high: return ConfidenceClass::high;
+    case consensus::Confidence::medium: return ConfidenceClass::medium;
+    case consensus::Confidence::low: return ConfidenceClass::low;
+    case consensus::Confidence::none: break;
+  }
+  return ConfidenceClass::none;
+}
+
+// The strip shifts of a residue from the rows placed there, by their columns' atoms.
+StripShifts strip_of(const consensus::ResidueConsensus& residue, const InputSet& set,
+                     const std::vector<std::vector<std::string>>& columns) {
+  StripShifts strip;
+  for (std::size_t t = 0; t < residue.tables.size(); ++t) {
+    const int row = residue.tables[t].peak;
+    if (row == 0) continue;
+    const SPECTRUM_TABLE& table = set.tables(static_cast<int>(t) + 1);
+    for (int c = 1; c <= table.n_columns && static_cast<std::size_t>(c) <= columns[t].size(); ++c) {
+      const double value = table.shift(row, c);
+      if (value >= ABSENT_SHIFT) continue;
+      const std::string& atom = columns[t][static_cast<std::size_t>(c - 1)];
+      double* slot = atom == "H" ? &strip.h : atom == "N" ? &strip.n : atom == "CA" ? &strip.ca : atom == "CB" ? &strip.cb
+                     : atom == "CA-1" ? &strip.ca_prev : atom == "CB-1" ? &strip.cb_prev : nullptr;
+      if (slot != nullptr && std::isnan(*slot)) *slot = value;
+    }
+  }
+  return strip;
+}
+
+// Whether a residue's i-1 carbons repeat the previous residue's own, within 0.4 ppm.
+void link_to_previous(ReportResidue& residue, const ReportResidue& previous) {
+  bool known = false, ok = true;
+  for (auto [mine, theirs] : {std::pair{residue.shifts.ca_prev, previous.shifts.ca},
+                              std::pair{residue.shifts.cb_prev, previous.shifts.cb}}) {
+    if (std::isnan(mine) || std::isnan(theirs)) continue;
+    known = true;
+    ok = ok && std::fabs(mine - theirs) <= 0.4;
+  }
+  residue.link_to_previous_known = known;
+  residue.link_to_previous_ok = known && ok;
+}
+
+ReportData report_data(const ExportOptions& options, const consensus::Consensus& consensus, const InputSet& set,
+                       const std::vector<std::vector<std::string>>& columns, const std::optional<SpinSystems>& s) {
+  ReportData report;
+  report.title = options.title;
+  report.sources = consensus.sources;
+  report.high_threshold = consensus.thresholds.high;
+  report.medium_threshold = consensus.thresholds.medium;
+  std::map<std::pair<int, int>, int> system_of_row;
+  if (s) {
+    for (const auto& r : s->file.rows) system_of_row[{r.table, r.row}] = r.system;
+  }
+  std::vector<std::vector<bool>> placed;
+  for (const SPECTRUM_TABLE& table : set.tables) placed.emplace_back(static_cast<std::size_t>(table.n_peaks) + 1, false);
+  for (const auto& residue : consensus.residues) {
+    ReportResidue r;
+    r.number = residue.number;
+    r.code = residue.code;
+    r.share = residue.share;
+    r.confidence = report_class(residue.confidence);
+    r.shifts = strip_of(residue, set, columns);
+    for (std::size_t t = 0; t < residue.tables.size(); ++t) {
+      const int row = residue.tables[t].peak;
+      placed[t][static_cast<std::size_t>(row)] = true;
+      if (r.spin_system == 0 && row != 0) r.spin_system = system_of_row[{static_cast<int>(t) + 1, row}];
+      for (const auto& a : residue.tables[t].alternatives) {
+        std::string what = std::string("T").append(std::to_string(t + 1));
+        what += a.peak == 0 ? std::string(" empty") : std::string(" P").append(std::to_string(a.peak));
+        r.alternatives.push_back({what, a.share});
+      }
+    }
+    if (!report.residues.empty()) link_to_previous(r, report.residues.back());
+    report.residues.push_back(r);
+  }
+  for (std::size_t t = 0; t < placed.size(); ++t) {
+    for (std::size_t p = 1; p < placed[t].size(); ++p) {
+      if (!placed[t][p]) {
+        report.unassigned.push_back({"table " + std::to_string(t + 1) + " row " + std::to_string(p),
+                                     std::string(trim_blanks(set.tables(static_cast<int>(t) + 1).peak_label(static_cast<int>(p))))});
+      }
+    }
+  }
+  return report;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> export_files(const ExportOptions& options, std::ostream& out) {
+  const InputSet set = read_input_set(options.control_file);
+  const std::optional<SpinSystems> s = read_spin_systems(options, set);
+  std::vector<consensus::RunResult> runs;
+  for (const std::string& file : options.result_files) runs.push_back(consensus::read_run(file, set.shape()));
+  ExportSequence sequence{set.sequence, s ? s->file.first_residue_number : 1, "A"};
+  const consensus::Consensus consensus =
+      consensus::form_consensus(runs, set.sequence, sequence.first_number, options.thresholds);
+  out << "consensus of " << runs.size() << " runs over " << set.sequence.size() << " residues\n";
+
+  std::map<std::string, std::string> files;
+  files["consensus.txt"] = consensus::consensus_text(consensus);
+  const std::vector<std::vector<std::string>> columns =
+      s ? [&s] {
+        std::vector<std::vector<std::string>> c;
+        for (const auto& t : s->file.tables) c.push_back(t.columns);
+        return c;
+      }()
+        : infer_table_columns(set.tables, set.connections);
+  std::vector<std::vector<PeakAtoms>> atoms;
+  std::vector<AtomShift> shifts;
+  if (s) {
+    atoms = assign_peaks(consensus, s->file, s->lists);
+    shifts = shift_list(peak_observations(s->lists, atoms));
+  } else {
+    shifts = shift_list(table_observations(consensus, columns, table_shifts(set.tables)));
+  }
+  const std::string title = options.title.empty() ? set.control_file : options.title;
+  files["shifts.str"] = nmr_star_text(title, sequence, shifts, residue_merit(consensus));
+
+  std::vector<LabelledSpectrum> spectra;
+  std::vector<SpectrumAtoms> nef_spectra;
+  std::string nef_source;
+  if (s) {
+    for (std::size_t l = 0; l < s->lists.size(); ++l) {
+      files[list_file_name(s->lists[l], l)] = sparky_list_text(s->lists[l], atoms[l], sequence);
+      if (s->lists[l].format == "nef" && (nef_source.empty() || nef_source == s->lists[l].file)) {
+        nef_source = s->lists[l].file;
+        nef_spectra.push_back({s->lists[l].name, atoms[l]});
+      } else {
+        spectra.push_back({&s->lists[l], &atoms[l]});
+      }
+    }
+  }
+  if (nef_source.empty()) {
+    files["assignment.nef"] = nef_text("orvelle_assignment", kExportVersion, sequence, shifts, spectra, consensus);
+  } else {
+    std::vector<StarFrame> added{nef_shift_list_frame(sequence, shifts)};
+    for (const LabelledSpectrum& spectrum : spectra) added.push_back(nef_spectrum_frame(spectrum, sequence));
+    added.push_back(nef_confidence_frame(sequence, consensus));
+    files["assignment.nef"] =
+        nef_round_trip_text(formats::read_regular_file(nef_source), nef_source, nef_spectra, sequence, added);
+  }
+  files["report.html"] = render_report_html(report_data(options, consensus, set, columns, s));
+  if (options.pin) {
+    for (auto& [name, text] : pinned_set_files(set, consensus, *options.pin)) files["pinned/" + name] = std::move(text);
+    if (s) {
+      // The spin-system file of the pinned set names the same peak lists from one folder down.
+      spin_systems::SpinSystemFile pinned = s->file;
+      for (auto& list : pinned.lists) list.path = fs::absolute(relative_to(s->path, list.path)).lexically_normal().string();
+      const std::string temporary = fs::temp_directory_path() / ("orvelle-spin-systems-" + std::to_string(::getpid()));
+      spin_systems::write_spin_system_file(temporary, pinned);
+      files["pinned/spin_systems.txt"] = formats::read_regular_file(temporary);
+      fs::remove(temporary);
+    }
+  }
+  return files;
+}
+
+void write_folder_whole(const std::string& folder, const std::map<std::string, std::string>& files) {
+  const fs::path target = fs::path(folder).lexically_normal();
+  const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const std::string tag = std::to_string(::getpid());
+  const fs::path temporary = parent / ("." + target.filename().string() + ".writing-" + tag);
+  const fs::path old = parent / ("." + target.filename().string() + ".old-" + tag);
+  std::error_code ignored;
+  try {
+    fs::remove_all(temporary, ignored);
+    fs::create_directories(temporary);
+    for (const auto& [name, text] : files) {
+      const fs::path path = temporary / name;
+      fs::create_directories(path.parent_path());
+      std::string error;
+      if (!write_file_whole(path.string(), text, error, false)) throw OutputError(error);
+    }
+    const bool replacing = fs::exists(target);
+    if (replacing) fs::rename(target, old);
+    fs::rename(temporary, target);
+    if (replacing) fs::remove_all(old, ignored);
+  } catch (const fs::filesystem_error& error) {
+    fs::remove_all(temporary, ignored);
+    throw OutputError("cannot write the output folder " + folder + " (" + error.code().message() +
+                      "); choose a folder you can write to with --out");
+  } catch (const OutputError&) {
+    fs::remove_all(temporary, ignored);
+    throw OutputError("cannot write the output folder " + folder + "; choose a folder you can write to with --out");
+  }
+}
+
+int run_export(const ExportOptions& options, std::ostream& out, std::ostream& err) {
+  std::map<std::string, std::string> files;
+  try {
+    files = export_files(options, out);
+  } catch (const std::exception& error) {
+    err << "orvelle_export: " << error.what() << "\n";
+    return 2;
+  }
+  try {
+    write_folder_whole(options.out_folder, files);
+  } catch (const std::exception& error) {
+    err << "orvelle_export: " << error.what() << "\n";
+    return 1;
+  }
+  for (const auto& [name, text] : files) out << "wrote " << (fs::path(options.out_folder) / name).string() << "\n";
+  return 0;
+}
+
+}  // namespace orvelle::exporting
