@@ -237,7 +237,7 @@ std::map<std::string, std::string> export_files(const ExportOptions& options, st
   ExportSequence sequence{set.sequence, s ? s->file.first_residue_number : 1, "A"};
   const consensus::Consensus consensus =
       consensus::form_consensus(runs, set.sequence, sequence.first_number, options.thresholds);
-  out << "consensus of " << runs.size() << " runs over " << set.sequence.size() << " residues\n";
+  out << "consensus over " << set.sequence.size() << " residues from result files: " << runs.size() << "\n";
 
   std::map<std::string, std::string> files;
   files["consensus.txt"] = consensus::consensus_text(consensus);
