@@ -158,8 +158,9 @@ class ConfidenceReader {
 
 std::string confidence_file_name(const std::string& result_file_name) {
   const auto slash = result_file_name.find_last_of('/');
+  const std::size_t stem_start = slash == std::string::npos ? 0 : slash + 1;
   const auto dot = result_file_name.find_last_of('.');
-  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const bool has_extension = dot != std::string::npos && dot > stem_start;
   return (has_extension ? result_file_name.substr(0, dot) : result_file_name) + "_confidence.txt";
 }
 

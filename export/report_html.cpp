@@ -16,12 +16,12 @@ namespace {
 // common colour-vision deficiencies; the letter and word repeat the class as text beside the colour.
 struct ClassStyle {
   ConfidenceClass confidence;
-  std::string_view css;     // class name in the page
-  std::string_view word;    // label in tables and the legend
+  std::string_view css;         // class name in the page
+  std::string_view word;        // label in tables and the legend
   std::string_view short_word;  // label in a strip header
-  char letter;              // label under a residue of the sequence
+  char letter;                  // label under a residue of the sequence
   std::string_view fill;
-  std::string_view ink;     // text colour on the fill
+  std::string_view ink;  // text colour on the fill
 };
 
 constexpr std::array<ClassStyle, 4> kClassStyles = {{
@@ -46,7 +46,8 @@ const ClassStyle& style_of(ConfidenceClass confidence) {
 std::string fixed(double value, int digits) {
   if (!std::isfinite(value)) return "-";
   std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, digits);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, digits);
   return std::string(buffer.data(), result.ptr);
 }
 
@@ -78,7 +79,7 @@ bool is_broken(LinkState state) { return state == LinkState::mismatch || state =
 
 std::string_view link_word(LinkState state) {
   switch (state) {
-    case LinkState::ok: return "link ok";
+    case LinkState::ok: return "ok";
     case LinkState::mismatch: return "mismatch";
     case LinkState::missing: return "missing";
     case LinkState::first: break;
@@ -88,13 +89,13 @@ std::string_view link_word(LinkState state) {
 
 // ---- page frame -----------------------------------------------------------------------------------
 
-std::string class_rules() {
+std::string colour_rules() {
   std::string css;
   for (const ClassStyle& style : kClassStyles) {
-    css += "." + std::string(style.css) + "{background:" + std::string(style.fill) + ";color:" +
-           std::string(style.ink) + "}\n";
+    css += "." + std::string(style.css) + "{background:" + std::string(style.fill) +
+           ";color:" + std::string(style.ink) + "}\n";
   }
-  return css;
+  return css + ".broken{color:" + std::string(kBrokenColour) + ";font-weight:bold}\n";
 }
 
 std::string page_style() {
@@ -110,7 +111,7 @@ std::string page_style() {
          ".badge{display:inline-block;min-width:6.5em;padding:0 6px;border:1px solid #555;border-radius:3px;"
          "text-align:center;font-size:.9em}\n"
          ".c-none{border-style:dashed}\n" +
-         class_rules() +
+         colour_rules() +
          ".classbar{display:flex;height:18px;border:1px solid #555;margin:8px 0;max-width:700px}\n"
          ".classbar span{display:block;height:100%}\n"
          ".legend{display:flex;flex-wrap:wrap;gap:14px;align-items:center;font-size:.9em;margin:6px 0}\n"
@@ -127,7 +128,7 @@ std::string page_style() {
          ".share{display:inline-block;margin:0 10px 2px 0;white-space:nowrap}\n"
          ".bar{display:inline-block;height:8px;background:#777;margin-left:4px;vertical-align:middle}\n"
          "th.sortable{cursor:pointer}th.sortable::after{content:\" \\2195\";color:#888}\n"
-         ".broken{color:" + std::string(kBrokenColour) + ";font-weight:bold}\n"
+         "@media print{.strips svg,tr{break-inside:avoid}a{color:inherit}}\n"
          "</style>\n";
 }
 
@@ -213,18 +214,19 @@ std::string summary_section(const ReportData& report) {
   std::string html = "<section id=\"summary\">\n<h2>Summary</h2>\n";
   html += "<p>" + std::to_string(report.residues.size()) + " residues, " +
           std::to_string(report.residues.size() - count_class(report, ConfidenceClass::none)) +
-          " with a spin system placed. The share of a placement is the fraction of result files that agree on it.</p>\n";
+          " with a spin system placed. The share of a placement is how far the runs agree on it, from 0 to 1.</p>\n";
   html += "<table class=\"summary\">\n<thead><tr><th>class</th><th>residues</th><th>rule</th></tr></thead>\n<tbody>\n";
   for (const ClassStyle& style : kClassStyles) {
     html += "<tr data-class=\"" + std::string(style.word) + "\"><td><span class=\"badge " + std::string(style.css) +
             "\">" + std::string(style.word) + "</span></td><td class=\"num count\">" +
-            std::to_string(count_class(report, style.confidence)) + "</td><td>" +
-            class_rule(style.confidence, report) + "</td></tr>\n";
+            std::to_string(count_class(report, style.confidence)) + "</td><td>" + class_rule(style.confidence, report) +
+            "</td></tr>\n";
   }
   html += "</tbody>\n</table>\n" + class_bar(report);
-  html += "<p>Sequential links: " + std::to_string(count_links(report, LinkState::ok)) + " agree, <span class=\"broken\">" +
-          std::to_string(count_links(report, LinkState::mismatch)) + " mismatched</span>, <span class=\"broken\">" +
-          std::to_string(count_links(report, LinkState::missing)) + " missing</span>.</p>\n";
+  html += "<p>Sequential links: " + std::to_string(count_links(report, LinkState::ok)) +
+          " agree, <span class=\"broken\">" + std::to_string(count_links(report, LinkState::mismatch)) +
+          " mismatched</span>, <span class=\"broken\">" + std::to_string(count_links(report, LinkState::missing)) +
+          " missing</span>.</p>\n";
   return html + "</section>\n";
 }
 
@@ -245,17 +247,19 @@ std::string class_legend() {
 std::string sequence_cell(const ReportResidue& residue, bool first_of_block) {
   const ClassStyle& style = style_of(residue.confidence);
   const std::string tick = first_of_block ? std::to_string(residue.number) : "";
-  const std::string tip = residue_label(residue) + ": " + std::string(style.word) +
-                          (residue.spin_system > 0 ? ", " + placement_label(residue) + " " + percent(residue.share) : "");
+  const std::string tip =
+      residue_label(residue) + ": " + std::string(style.word) +
+      (residue.spin_system > 0 ? ", " + placement_label(residue) + " " + percent(residue.share) : "");
   return "<a class=\"res\" href=\"#r" + std::to_string(residue.number) + "\" data-class=\"" + std::string(style.word) +
          "\" title=\"" + tip + "\"><span class=\"tick\">" + tick + "</span><span class=\"aa " + std::string(style.css) +
-         "\">" + escape_html(std::string(1, residue.code)) + "</span><span class=\"cl\">" + style.letter + "</span></a>";
+         "\">" + escape_html(std::string(1, residue.code)) + "</span><span class=\"cl\">" + style.letter +
+         "</span></a>";
 }
 
 std::string sequence_line(const std::vector<ReportResidue>& residues, std::size_t first) {
   const std::size_t end = std::min(residues.size(), first + kResiduesPerLine);
-  std::string html = "<div class=\"seq-line\"><span class=\"seq-num\">" + std::to_string(residues[first].number) +
-                     "</span>";
+  std::string html =
+      "<div class=\"seq-line\"><span class=\"seq-num\">" + std::to_string(residues[first].number) + "</span>";
   for (std::size_t block = first; block < end; block += kResiduesPerBlock) {
     html += "<span class=\"block\">";
     for (std::size_t i = block; i < std::min(end, block + kResiduesPerBlock); ++i)
@@ -278,10 +282,10 @@ std::string sequence_section(const ReportData& report) {
 
 // ---- strips ---------------------------------------------------------------------------------------
 
-constexpr std::size_t kStripsPerRow = 20;
+constexpr std::size_t kMostStripsPerRow = 20;
 constexpr double kStripWidth = 53.0;
 constexpr double kAxisWidth = 52.0;
-constexpr double kPlotTop = 44.0;
+constexpr double kPlotTop = 52.0;
 constexpr double kPixelsPerPpm = 5.0;
 constexpr double kFooterHeight = 24.0;
 constexpr double kPrevColumn = 0.32;  // where in a strip the CA/CB of i-1 sit
@@ -309,6 +313,12 @@ CarbonAxis carbon_axis(const std::vector<ReportResidue>& residues) {
   return axis;
 }
 
+// Rows of at most 20 strips, filled evenly so that the last row is not left with a few.
+std::size_t strips_per_row(std::size_t residues) {
+  const std::size_t rows = (residues + kMostStripsPerRow - 1) / kMostStripsPerRow;
+  return (residues + rows - 1) / rows;
+}
+
 std::string svg_text(double x, double y, std::string_view attributes, std::string_view text) {
   return "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(y, 1) + "\" " + std::string(attributes) + ">" +
          std::string(text) + "</text>";
@@ -319,7 +329,7 @@ std::string axis_svg(const CarbonAxis& axis, double right) {
   for (double ppm = 10.0 * std::ceil(axis.top / 10.0); ppm <= axis.bottom; ppm += 10.0) {
     const std::string y = fixed(axis.y(ppm), 1);
     svg += "<line x1=\"" + fixed(kAxisWidth - 6, 1) + "\" x2=\"" + fixed(right, 1) + "\" y1=\"" + y + "\" y2=\"" + y +
-           "\" stroke=\"#e2e2e2\"/>";
+           "\" stroke=\"#c4c4c4\"/>";
     svg += svg_text(kAxisWidth - 8, axis.y(ppm) + 4, "text-anchor=\"end\"", fixed(ppm, 0));
   }
   const double middle = kPlotTop + axis.height() / 2;
@@ -352,6 +362,7 @@ std::string strip_tooltip(const ReportResidue& r) {
   const ClassStyle& style = style_of(r.confidence);
   std::string tip = residue_label(r) + ": " + std::string(style.word);
   if (r.spin_system > 0) tip += ", " + placement_label(r) + " " + percent(r.share);
+  tip += "\nH " + fixed(r.shifts.h, 2) + "  N " + fixed(r.shifts.n, 1);
   tip += "\nCA " + fixed(r.shifts.ca, 2) + "  CB " + fixed(r.shifts.cb, 2) + "\ni-1: CA " + fixed(r.shifts.ca_prev, 2) +
          "  CB " + fixed(r.shifts.cb_prev, 2);
   return "<title>" + tip + "</title>";
@@ -363,19 +374,22 @@ std::string strip_svg(const ReportResidue& r, LinkState link, std::size_t column
   std::string svg = "<g class=\"strip\" id=\"r" + std::to_string(r.number) + "\" data-residue=\"" +
                     std::to_string(r.number) + "\" data-class=\"" + std::string(style.word) + "\" data-link=\"" +
                     std::string(link_word(link)) + "\">" + strip_tooltip(r);
-  svg += "<rect class=\"bg\" x=\"" + fixed(x0 + 1, 1) + "\" y=\"" + fixed(kPlotTop - 4, 1) + "\" width=\"" +
-         fixed(kStripWidth - 2, 1) + "\" height=\"" + fixed(axis.height() + 8, 1) + "\" fill=\"" +
-         (column % 2 == 0 ? "#f6f6f6" : "#ededed") + "\" fill-opacity=\"0.75\"/>";
+  svg += "<rect class=\"bg\" x=\"" + fixed(x0 + 2, 1) + "\" y=\"" + fixed(kPlotTop - 4, 1) + "\" width=\"" +
+         fixed(kStripWidth - 4, 1) + "\" height=\"" + fixed(axis.height() + 8, 1) + "\" fill=\"" +
+         (column % 2 == 0 ? "#e4e4e4" : "#d8d8d8") + "\" fill-opacity=\"0.5\"/>";
   svg += "<rect x=\"" + fixed(x0 + 1, 1) + "\" y=\"2\" width=\"" + fixed(kStripWidth - 2, 1) +
          "\" height=\"15\" fill=\"" + std::string(style.fill) + "\" stroke=\"#555\"" +
          (r.confidence == ConfidenceClass::none ? " stroke-dasharray=\"3 2\"" : "") + "/>";
   svg += svg_text(centre, 13, "text-anchor=\"middle\" font-size=\"10\" fill=\"" + std::string(style.ink) + "\"",
                   style.short_word);
   svg += svg_text(centre, 31, "text-anchor=\"middle\" font-size=\"12\" font-weight=\"bold\"", residue_label(r));
+  if (r.spin_system > 0)
+    svg += svg_text(centre, 43, "text-anchor=\"middle\" font-size=\"9\" fill=\"#333\"",
+                    placement_label(r) + " " + percent(r.share));
   svg += shift_markers(r.shifts, x0, axis);
   const std::string footer_attributes =
-      std::string("text-anchor=\"middle\" font-size=\"9.5\"") +
-      (is_broken(link) ? " fill=\"" + std::string(kBrokenColour) + "\" font-weight=\"bold\"" : " fill=\"#555\"");
+      std::string("text-anchor=\"middle\" font-size=\"8.5\"") +
+      (is_broken(link) ? " fill=\"" + std::string(kBrokenColour) + "\" font-weight=\"bold\"" : " fill=\"#888\"");
   if (link != LinkState::first) svg += svg_text(centre, bottom + 16, footer_attributes, link_word(link));
   return svg + "</g>";
 }
@@ -386,8 +400,9 @@ std::string link_segment(double x1, double from_ppm, double x2, double to_ppm, b
   const bool has_from = std::isfinite(from_ppm), has_to = std::isfinite(to_ppm);
   if (!has_from && !has_to) return "";
   if (!broken && !(has_from && has_to)) return "";
-  const std::string stroke = broken ? "stroke=\"" + std::string(kBrokenColour) + "\" stroke-width=\"2\" stroke-dasharray=\"4 3\""
-                                    : "stroke=\"" + std::string(kLinkColour) + "\" stroke-width=\"1.5\"";
+  const std::string stroke =
+      broken ? "stroke=\"" + std::string(kBrokenColour) + "\" stroke-width=\"2\" stroke-dasharray=\"4 3\""
+             : "stroke=\"" + std::string(kLinkColour) + "\" stroke-width=\"1.5\"";
   const double y1 = axis.y(has_from ? from_ppm : to_ppm), y2 = axis.y(has_to ? to_ppm : from_ppm);
   std::string svg = "<line class=\"" + std::string(broken ? "link-broken" : "link-ok") + "\" x1=\"" + fixed(x1, 1) +
                     "\" y1=\"" + fixed(y1, 1) + "\" x2=\"" + fixed(x2, 1) + "\" y2=\"" + fixed(y2, 1) + "\" " + stroke +
@@ -408,8 +423,9 @@ std::string links_svg(const ReportResidue& previous, const ReportResidue& r, Lin
          link_segment(from_x, previous.shifts.cb, to_x, r.shifts.cb_prev, broken, axis) + "</g>";
 }
 
-std::string strip_row_svg(const std::vector<ReportResidue>& residues, std::size_t first, const CarbonAxis& axis) {
-  const std::size_t end = std::min(residues.size(), first + kStripsPerRow);
+std::string strip_row_svg(const std::vector<ReportResidue>& residues, std::size_t first, std::size_t row_length,
+                          const CarbonAxis& axis) {
+  const std::size_t end = std::min(residues.size(), first + row_length);
   const double width = kAxisWidth + static_cast<double>(end - first) * kStripWidth + 4;
   const double height = kPlotTop + axis.height() + kFooterHeight;
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + fixed(width, 0) + "\" height=\"" +
@@ -435,21 +451,23 @@ std::string strip_legend() {
          ca_marker(8, 11, true) + cb_marker(22, 11, true) + svg_text(32, 15, "", "CA, CB of the residue") +
          ca_marker(190, 11, false) + cb_marker(204, 11, false) + svg_text(214, 15, "", "CA, CB of i-1 it claims") +
          "<line x1=\"378\" y1=\"11\" x2=\"404\" y2=\"11\" stroke=\"" + std::string(kLinkColour) +
-         "\" stroke-width=\"1.5\"/>" + svg_text(410, 15, "", "link ok") + "<line x1=\"466\" y1=\"11\" x2=\"492\" y2=\"11\" stroke=\"" +
-         std::string(kBrokenColour) + "\" stroke-width=\"2\" stroke-dasharray=\"4 3\"/>" +
-         svg_text(498, 15, "", "broken") + "</svg></div>\n";
+         "\" stroke-width=\"1.5\"/>" + svg_text(410, 15, "", "link ok") +
+         "<line x1=\"466\" y1=\"11\" x2=\"492\" y2=\"11\" stroke=\"" + std::string(kBrokenColour) +
+         "\" stroke-width=\"2\" stroke-dasharray=\"4 3\"/>" + svg_text(498, 15, "", "broken") + "</svg></div>\n";
 }
 
 std::string strips_section(const ReportData& report) {
   std::string html = "<section id=\"strips\" class=\"strips\">\n<h2>Strips</h2>\n";
   if (report.residues.empty()) return html + "<p>The report holds no residues.</p>\n</section>\n";
-  html += "<p class=\"note\">Each strip shows a residue's own CA and CB and the CA and CB of residue i-1 that its "
-          "sequential peak claims. A line joins the previous residue's own shifts to them: solid when they match, "
-          "dashed red when they do not (mismatch) or when one side has no shift (missing).</p>\n";
+  html +=
+      "<p class=\"note\">Each strip shows a residue's own CA and CB and the CA and CB of residue i-1 that its "
+      "sequential peak claims. A line joins the previous residue's own shifts to them: solid when they match, "
+      "dashed red when they do not (mismatch) or when one side has no shift (missing).</p>\n";
   html += strip_legend();
   const CarbonAxis axis = carbon_axis(report.residues);
-  for (std::size_t first = 0; first < report.residues.size(); first += kStripsPerRow)
-    html += strip_row_svg(report.residues, first, axis);
+  const std::size_t row_length = strips_per_row(report.residues.size());
+  for (std::size_t first = 0; first < report.residues.size(); first += row_length)
+    html += strip_row_svg(report.residues, first, row_length, axis);
   return html + "</section>\n";
 }
 
@@ -466,8 +484,8 @@ std::string unassigned_section(const ReportData& report) {
 
 std::string share_cell(std::string_view what, double share) {
   const double width = 60.0 * (std::isfinite(share) ? std::clamp(share, 0.0, 1.0) : 0.0);
-  return "<span class=\"share\">" + std::string(what) + " " + percent(share) + "<span class=\"bar\" style=\"width:" +
-         fixed(width, 1) + "px\"></span></span>";
+  return "<span class=\"share\">" + std::string(what) + " " + percent(share) +
+         "<span class=\"bar\" style=\"width:" + fixed(width, 1) + "px\"></span></span>";
 }
 
 std::string alternative_row(const ReportResidue& r) {
@@ -479,7 +497,8 @@ std::string alternative_row(const ReportResidue& r) {
           std::string(style.css) + "\">" + std::string(style.word) + "</span></td>";
   html += "<td data-sort=\"" + fixed(r.share, 4) + "\">" + share_cell(placement_label(r), r.share) + "</td>";
   html += "<td data-sort=\"" + fixed(std::isfinite(top) ? top : 0.0, 4) + "\">";
-  for (const Alternative& alternative : r.alternatives) html += share_cell(escape_html(alternative.what), alternative.share);
+  for (const Alternative& alternative : r.alternatives)
+    html += share_cell(escape_html(alternative.what), alternative.share);
   return html + "</td></tr>\n";
 }
 
@@ -489,9 +508,10 @@ std::string alternatives_section(const ReportData& report) {
   for (const ReportResidue& r : report.residues)
     if (!r.alternatives.empty()) rows += alternative_row(r);
   if (rows.empty()) return html + "<p>No residue has an alternative placement.</p>\n</section>\n";
-  html += "<p class=\"note\">Share: fraction of result files with that placement.</p>\n";
-  html += "<table class=\"alternatives sortable-table\">\n<thead><tr><th data-sortable>residue</th><th data-sortable>"
-          "class</th><th data-sortable>placed</th><th data-sortable>alternatives</th></tr></thead>\n<tbody>\n";
+  html += "<p class=\"note\">Share: how far the runs agree on each placement.</p>\n";
+  html +=
+      "<table class=\"alternatives sortable-table\">\n<thead><tr><th data-sortable>residue</th><th data-sortable>"
+      "class</th><th data-sortable>placed</th><th data-sortable>alternatives</th></tr></thead>\n<tbody>\n";
   return html + rows + "</tbody>\n</table>\n</section>\n";
 }
 
@@ -518,9 +538,10 @@ std::string escape_html(std::string_view text) {
 }
 
 std::string render_report_html(const ReportData& report) {
-  std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-                     escape_html(page_title(report)) + "</title>\n" + page_style() + "</head>\n<body>\n";
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+      escape_html(page_title(report)) + "</title>\n" + page_style() + "</head>\n<body>\n";
   html += header_section(report) + summary_section(report) + sequence_section(report) + strips_section(report) +
           unassigned_section(report) + alternatives_section(report);
   html += std::string(page_script()) + "</body>\n</html>\n";

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "common/text.hpp"
 #include "formats/read_error.hpp"
 
 namespace orvelle::formats {
@@ -45,24 +46,27 @@ std::vector<Nucleus> parse_axes(const std::string& axes, const PeakList& list, c
   std::size_t start = 0;
   while (start <= axes.size()) {
     const std::size_t end = std::min(axes.find(',', start), axes.size());
-    const std::string letter = axes.substr(start, end - start);
+    const std::string letter(trim_blanks(std::string_view(axes).substr(start, end - start)));
     const Nucleus nucleus = nucleus_of_axis_label(letter);
     if (nucleus == Nucleus::unknown) {
-      throw ReadError(list.file, 0, "--axes letters H, N or C separated by commas, found \"" + axes + "\"" +
-                                         axes_hint(list, expected));
+      throw ReadError(
+          list.file, 0,
+          "--axes letters H, N or C separated by commas, found \"" + axes + "\"" + axes_hint(list, expected));
     }
     nuclei.push_back(nucleus);
     start = end + 1;
   }
   if (nuclei.size() != list.dimensions.size()) {
-    throw ReadError(list.file, 0, "has " + std::to_string(list.dimensions.size()) + " ppm columns but --axes names " +
-                                       std::to_string(nuclei.size()) + axes_hint(list, expected));
+    throw ReadError(list.file, 0,
+                    "has " + std::to_string(list.dimensions.size()) + " ppm columns but --axes names " +
+                        std::to_string(nuclei.size()) + axes_hint(list, expected));
   }
   return nuclei;
 }
 
 Nucleus nucleus_of_column(const PeakList& list, std::size_t column, const std::vector<Nucleus>& expected) {
-  if (list.peaks.empty()) throw ReadError(list.file, 0, "holds no peaks to tell the nuclei from" + axes_hint(list, expected));
+  if (list.peaks.empty())
+    throw ReadError(list.file, 0, "holds no peaks to tell the nuclei from" + axes_hint(list, expected));
   double lowest = list.peaks.front().position.at(column);
   double highest = lowest;
   for (const Peak& peak : list.peaks) {
@@ -72,9 +76,10 @@ Nucleus nucleus_of_column(const PeakList& list, std::size_t column, const std::v
   const Nucleus nucleus = nucleus_of_range(lowest, highest);
   if (nucleus == Nucleus::unknown) {
     const std::string& axis = list.dimensions[column].axis_name;
-    throw ReadError(list.file, 0, "column " + std::to_string(column + 1) + (axis.empty() ? "" : " (" + axis + ")") +
-                                       " spans " + ppm_text(lowest) + " to " + ppm_text(highest) +
-                                       " ppm, which fits no H, N or C range" + axes_hint(list, expected));
+    throw ReadError(list.file, 0,
+                    "column " + std::to_string(column + 1) + (axis.empty() ? "" : " (" + axis + ")") + " spans " +
+                        ppm_text(lowest) + " to " + ppm_text(highest) + " ppm, which fits no H, N or C range" +
+                        axes_hint(list, expected));
   }
   return nucleus;
 }
@@ -87,8 +92,9 @@ void check_expected(const PeakList& list, const std::vector<Nucleus>& expected) 
   std::sort(sorted_found.begin(), sorted_found.end());
   std::sort(sorted_expected.begin(), sorted_expected.end());
   if (sorted_found != sorted_expected) {
-    throw ReadError(list.file, 0, "columns read as " + letters_of(found) + " but the experiment has " +
-                                       letters_of(expected) + axes_hint(list, expected));
+    throw ReadError(list.file, 0,
+                    "columns read as " + letters_of(found) + " but the experiment has " + letters_of(expected) +
+                        axes_hint(list, expected));
   }
 }
 
@@ -98,10 +104,14 @@ Nucleus nucleus_of_axis_label(std::string_view label) {
   for (const char c : label) {
     if (std::isdigit(static_cast<unsigned char>(c))) continue;
     switch (std::toupper(static_cast<unsigned char>(c))) {
-      case 'H': return Nucleus::H;
-      case 'N': return Nucleus::N;
-      case 'C': return Nucleus::C;
-      default: return Nucleus::unknown;
+      case 'H':
+        return Nucleus::H;
+      case 'N':
+        return Nucleus::N;
+      case 'C':
+        return Nucleus::C;
+      default:
+        return Nucleus::unknown;
     }
   }
   return Nucleus::unknown;
@@ -109,10 +119,14 @@ Nucleus nucleus_of_axis_label(std::string_view label) {
 
 char nucleus_letter(Nucleus nucleus) {
   switch (nucleus) {
-    case Nucleus::H: return 'H';
-    case Nucleus::N: return 'N';
-    case Nucleus::C: return 'C';
-    case Nucleus::unknown: break;
+    case Nucleus::H:
+      return 'H';
+    case Nucleus::N:
+      return 'N';
+    case Nucleus::C:
+      return 'C';
+    case Nucleus::unknown:
+      break;
   }
   return '?';
 }

@@ -1,31 +1,61 @@
 #include "formats/file_text.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "formats/read_error.hpp"
 
 namespace orvelle::formats {
 
-std::string read_regular_file(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (error || !std::filesystem::exists(status)) {
-    throw ReadError(path, 0, "cannot find the file; check the path");
+namespace {
+
+// Closes the descriptor it holds when it goes out of scope.
+struct FileDescriptor {
+  int fd;
+  explicit FileDescriptor(int fd_) : fd(fd_) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
   }
-  if (!std::filesystem::is_regular_file(status)) {
+};
+
+}  // namespace
+
+std::string read_regular_file(const std::string& path) {
+  // Opened without blocking and checked on the descriptor itself, so that a FIFO or device put in
+  // the file's place can neither hang the read nor slip past the check.
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.fd < 0) {
+    if (errno == ENOENT) throw ReadError(path, 0, "cannot find the file; check the path");
+    throw ReadError(path, 0,
+                    std::string("cannot open the file (") + std::strerror(errno) + "); check that it is readable");
+  }
+  struct stat status {};
+  if (::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     throw ReadError(path, 0, "is no regular file (a directory, pipe or device); give the path of a saved list");
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ReadError(path, 0, "cannot open the file; check that it is readable");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw ReadError(path, 0, "cannot read the file to its end");
-  return std::move(text).str();
+  if (static_cast<unsigned long long>(status.st_size) > MAX_FILE_BYTES) {
+    throw ReadError(path, 0, "is larger than " + std::to_string(MAX_FILE_BYTES >> 20) + " MiB; is it a peak list?");
+  }
+  std::string text;
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ReadError(path, 0, std::string("cannot read the file (") + std::strerror(errno) + ")");
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    if (text.size() > MAX_FILE_BYTES) throw ReadError(path, 0, "grew past the size limit while being read");
+  }
+  return text;
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {

@@ -13,8 +13,11 @@ namespace orvelle::formats {
 // A list longer than this is refused rather than filling the memory.
 inline constexpr std::size_t MAX_PEAKS = 1'000'000;
 
+// A file larger than this is refused before it is read.
+inline constexpr std::size_t MAX_FILE_BYTES = std::size_t{1} << 30;
+
 // The whole text of the file. Refuses (ReadError, line 0) a path that is no regular file (a
-// directory, FIFO or device) and one that cannot be opened.
+// directory, FIFO or device), one that cannot be opened and one above MAX_FILE_BYTES.
 std::string read_regular_file(const std::string& path);
 
 // The lines of a text without their line ends (LF or CRLF).

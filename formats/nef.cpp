@@ -29,7 +29,7 @@ int leading_integer(const std::string& code) {
 Sequence read_sequence(Block& frame, const std::string& path) {
   Sequence sequence;
   sequence.file = path;
-  gemmi::cif::Table table = frame.find("_nef_sequence.", {"chain_code", "sequence_code", "residue_name"});
+  gemmi::cif::Table table = find_table(frame, "_nef_sequence.", {"chain_code", "sequence_code", "residue_name"}, path);
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];
     Residue residue;
@@ -46,8 +46,9 @@ Sequence read_sequence(Block& frame, const std::string& path) {
 ShiftList read_shift_list(Block& frame, const std::string& path) {
   ShiftList list;
   list.name = frame.name;
-  gemmi::cif::Table table = frame.find(
-      "_nef_chemical_shift.", {"chain_code", "sequence_code", "residue_name", "atom_name", "value", "?value_uncertainty"});
+  gemmi::cif::Table table =
+      find_table(frame, "_nef_chemical_shift.",
+                 {"chain_code", "sequence_code", "residue_name", "atom_name", "value", "?value_uncertainty"}, path);
   const int line = loop_line(frame, "_nef_chemical_shift.value");
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];
@@ -62,14 +63,15 @@ ShiftList read_shift_list(Block& frame, const std::string& path) {
 }
 
 void read_dimensions(Block& frame, PeakList& list) {
-  gemmi::cif::Table table = frame.find("_nef_spectrum_dimension.", {"dimension_id", "axis_code"});
+  const std::string& path = list.file;
+  gemmi::cif::Table table = find_table(frame, "_nef_spectrum_dimension.", {"dimension_id", "axis_code"}, path);
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];
     const std::string axis_code = star_text(row[1]);
     list.dimensions.push_back(Dimension{nucleus_of_axis_code(axis_code), axis_code});
   }
   gemmi::cif::Table transfers =
-      frame.find("_nef_spectrum_dimension_transfer.", {"dimension_1", "dimension_2", "transfer_type"});
+      find_table(frame, "_nef_spectrum_dimension_transfer.", {"dimension_1", "dimension_2", "transfer_type"}, path);
   for (std::size_t i = 0; i < transfers.length(); ++i) {
     const auto row = transfers[static_cast<int>(i)];
     const auto first = parse_int(star_text(row[0]));
@@ -104,18 +106,18 @@ std::vector<AtomLabel> row_labels(const gemmi::cif::Table::Row& row, std::size_t
 
 void read_peaks(Block& frame, const std::string& path, PeakList& list) {
   const std::size_t dimensions = list.dimensions.size();
-  gemmi::cif::Table table = frame.find("_nef_peak.", peak_tags(dimensions));
+  gemmi::cif::Table table = find_table(frame, "_nef_peak.", peak_tags(dimensions), path);
   const int line = loop_line(frame, "_nef_peak.peak_id");
   std::map<std::string, std::size_t> index_of_id;
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];
     const std::string id = star_text(row[0]);
+    if (id.empty()) throw ReadError(path, line, "a peak_id in every _nef_peak row", row[0]);
     auto [found, is_new] = index_of_id.try_emplace(id, list.peaks.size());
     if (is_new) {
       check_room_for_peak(list.peaks.size(), path, line);
       Peak peak;
       peak.id = id;
-      peak.line = line;
       if (row.has(1)) peak.volume = star_number(row[1], path, line, "a number in _nef_peak.volume of peak " + id);
       if (row.has(2)) peak.height = star_number(row[2], path, line, "a number in _nef_peak.height of peak " + id);
       for (std::size_t d = 0; d < dimensions; ++d) {

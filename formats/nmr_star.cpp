@@ -1,5 +1,7 @@
 #include "formats/nmr_star.hpp"
 
+#include <algorithm>
+
 #include "formats/file_text.hpp"
 #include "formats/read_error.hpp"
 #include "formats/residue_names.hpp"
@@ -73,7 +75,7 @@ Residue named_residue(int number, const std::string& name, const std::string& pa
 Sequence sequence_from_comp_index(Block& entity, const std::string& path) {
   Sequence sequence;
   sequence.file = path;
-  gemmi::cif::Table table = entity.find("_Entity_comp_index.", {"ID", "Comp_ID"});
+  gemmi::cif::Table table = find_table(entity, "_Entity_comp_index.", {"ID", "Comp_ID"}, path);
   const int line = loop_line(entity, "_Entity_comp_index.ID");
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];
@@ -81,8 +83,8 @@ Sequence sequence_from_comp_index(Block& entity, const std::string& path) {
     const auto number = parse_int(id);
     if (!number) throw ReadError(path, line, "an integer in _Entity_comp_index.ID", id);
     if (!sequence.residues.empty() && *number != sequence.residues.back().number + 1) {
-      throw ReadError(path, line, "residue IDs increasing by one after " +
-                                      std::to_string(sequence.residues.back().number), id);
+      throw ReadError(path, line,
+                      "residue IDs increasing by one after " + std::to_string(sequence.residues.back().number), id);
     }
     sequence.residues.push_back(named_residue(*number, star_text(row[1]), path, line));
   }
@@ -97,28 +99,49 @@ Sequence sequence_from_one_letter_code(const std::string& codes, const std::stri
     const int number = static_cast<int>(sequence.residues.size()) + 1;
     const auto name = three_letter_name(c);
     if (!name) {
-      throw ReadError(path, line, "a standard one-letter code at residue " + std::to_string(number) +
-                                      " of _Entity.Polymer_seq_one_letter_code", std::string(1, c));
+      throw ReadError(
+          path, line,
+          "a standard one-letter code at residue " + std::to_string(number) + " of _Entity.Polymer_seq_one_letter_code",
+          std::string(1, c));
     }
     sequence.residues.push_back(Residue{number, *one_letter_code(*name), *name, "", ""});
   }
   return sequence;
 }
 
+// The entity's two spellings of its sequence must agree residue for residue.
+void check_same_residues(const Sequence& from_loop, const Sequence& from_codes, int line) {
+  const auto& a = from_loop.residues;
+  const auto& b = from_codes.residues;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    if (i >= a.size() || i >= b.size() || a[i].code != b[i].code) {
+      throw ReadError(
+          from_loop.file, line,
+          "_Entity.Polymer_seq_one_letter_code to match _Entity_comp_index at residue " + std::to_string(i + 1),
+          i < b.size() ? std::string(1, b[i].code) : "its end");
+    }
+  }
+}
+
 Sequence read_entity_sequence(std::vector<Block*>& frames, const std::string& path) {
   Block* entity = first_frame_of(frames, "_Entity.", "entity");
   if (!entity) return Sequence{path, {}};
-  if (find_loop(*entity, "_Entity_comp_index.ID")) return sequence_from_comp_index(*entity, path);
   const gemmi::cif::Item* item = entity->find_pair_item("_Entity.Polymer_seq_one_letter_code");
-  if (!item) return Sequence{path, {}};
-  return sequence_from_one_letter_code(star_text(item->pair[1]), path, item->line_number);
+  const std::string codes = item ? star_text(item->pair[1]) : std::string();
+  if (!find_loop(*entity, "_Entity_comp_index.ID")) {
+    return codes.empty() ? Sequence{path, {}} : sequence_from_one_letter_code(codes, path, item->line_number);
+  }
+  Sequence sequence = sequence_from_comp_index(*entity, path);
+  if (!codes.empty())
+    check_same_residues(sequence, sequence_from_one_letter_code(codes, path, item->line_number), item->line_number);
+  return sequence;
 }
 
 ShiftList read_shift_loop(Block& frame, const std::string& path) {
   ShiftList list;
   list.name = frame.name;
-  gemmi::cif::Table table = frame.find(
-      "_Atom_chem_shift.", {"Entity_assembly_ID", "Seq_ID", "Comp_ID", "Atom_ID", "Val", "?Val_err"});
+  gemmi::cif::Table table = find_table(frame, "_Atom_chem_shift.",
+                                       {"Entity_assembly_ID", "Seq_ID", "Comp_ID", "Atom_ID", "Val", "?Val_err"}, path);
   const int line = loop_line(frame, "_Atom_chem_shift.Val");
   for (std::size_t i = 0; i < table.length(); ++i) {
     const auto row = table[static_cast<int>(i)];

@@ -11,7 +11,7 @@
 namespace orvelle::formats {
 
 struct NmrStarEntry {
-  Sequence sequence;  // of the first polymer entity; empty when the entry has none
+  Sequence sequence;                   // of the first polymer entity; empty when the entry has none
   std::vector<ShiftList> shift_lists;  // one per `_Atom_chem_shift` loop, in the file's order
 };
 

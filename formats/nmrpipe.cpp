@@ -76,8 +76,10 @@ struct TableReader {
     if (text == "*" || text == "None" || text == null_string) return;
     const auto labels = parse_sparky_label(text, columns.ppm.size());
     if (!labels) {
-      throw ReadError(path, line, "an ASS label with " + std::to_string(columns.ppm.size()) +
-                                      " components joined by '-' (or * for none)", text);
+      throw ReadError(
+          path, line,
+          "an ASS label with " + std::to_string(columns.ppm.size()) + " components joined by '-' (or * for none)",
+          text);
     }
     for (const AtomLabel& label : *labels) {
       if (!label.empty()) {

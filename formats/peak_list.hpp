@@ -44,10 +44,10 @@ struct PeakList {
   std::string name;        // spectrum name (NEF frame name, XEASY spectrum name, file stem)
   std::string experiment;  // as the file names it (NEF classification or type, XEASY #SPECTRUM); may be empty
   std::vector<Dimension> dimensions;
+  std::vector<Peak> peaks;
   // Pairs of dimensions (0-based, in the file's order) joined by a one-bond transfer, such as the
   // H and the N of an amide; from NEF's `_nef_spectrum_dimension_transfer`, empty elsewhere.
   std::vector<std::pair<int, int>> onebond_transfers;
-  std::vector<Peak> peaks;
 };
 
 }  // namespace orvelle::formats

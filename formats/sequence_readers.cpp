@@ -107,8 +107,8 @@ Sequence read_xeasy_seq(const std::string& path, int first_number) {
       const auto id = residue_id(fields[1]);
       if (!id) throw ReadError(path, line, "a residue number such as 12 or A12", fields[1]);
       if (!sequence.residues.empty() && id->second != residue.number) {
-        throw ReadError(path, line, "residue number " + std::to_string(residue.number) +
-                                        " (numbers increase by one)", fields[1]);
+        throw ReadError(path, line, "residue number " + std::to_string(residue.number) + " (numbers increase by one)",
+                        fields[1]);
       }
       residue.number = id->second;
       residue.chain_code = id->first;
@@ -129,7 +129,8 @@ Sequence nef_chain_sequence(const NefProject& project, const std::string& chain_
   for (const Residue& residue : project.sequence.residues) {
     if (residue.chain_code != chain) continue;
     const std::string where = "residue " + residue.sequence_code + " of chain " + chain;
-    if (!parse_int(residue.sequence_code)) throw ReadError(path, 0, "an integer sequence code for " + where, residue.sequence_code);
+    if (!parse_int(residue.sequence_code))
+      throw ReadError(path, 0, "an integer sequence code for " + where, residue.sequence_code);
     if (!is_standard_code(residue.code) || residue.code == 'X') {
       throw ReadError(path, 0, "a standard amino acid for " + where, residue.name);
     }
@@ -149,7 +150,8 @@ Sequence read_sequence_file(const std::string& path, int first_number) {
   if (extension == ".nef") return nef_chain_sequence(read_nef(path));
   if (extension == ".str" || extension == ".nmrstar") {
     Sequence sequence = read_nmr_star(path).sequence;
-    if (sequence.residues.empty()) throw ReadError(path, 0, "holds no entity sequence; give the sequence in a file of its own");
+    if (sequence.residues.empty())
+      throw ReadError(path, 0, "holds no entity sequence; give the sequence in a file of its own");
     return sequence;
   }
   const std::string text = read_regular_file(path);

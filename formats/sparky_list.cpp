@@ -102,15 +102,15 @@ struct Reader {
   }
 
   // The optional columns a row has; a row may stop early (Sparky leaves fits out it did not make).
-  void read_optional_columns(const std::vector<std::string_view>& fields, std::size_t index, int line,
-                             Peak& peak) const {
+  void read_optional_columns(const std::vector<std::string_view>& fields, std::size_t index, Peak& peak) const {
     for (const Column column : layout.optional_columns) {
       if (index >= fields.size() || column == Column::notes) return;
-      if (!parse_double(fields[index])) return;  // an empty fit leaves the column blank
-      const double value = number_at(fields, index++, line, "a number");
-      if (column == Column::height) peak.height = value;
+      const auto value = parse_double(fields[index]);
+      if (!value) return;  // a column left blank (no fit made); what follows is notes
+      ++index;
+      if (column == Column::height) peak.height = *value;
       if (column == Column::volume) {
-        peak.volume = value;
+        peak.volume = *value;
         if (index < fields.size() && !parse_double(fields[index])) ++index;  // the fit-method word
       }
     }
@@ -123,13 +123,15 @@ struct Reader {
     peak.line = line;
     const auto labels = parse_sparky_label(fields[0], layout.dimensions);
     if (!labels) {
-      throw ReadError(path, line, "an assignment label with " + std::to_string(layout.dimensions) +
-                                      " components joined by '-' (or ? for none)", fields[0]);
+      throw ReadError(
+          path, line,
+          "an assignment label with " + std::to_string(layout.dimensions) + " components joined by '-' (or ? for none)",
+          fields[0]);
     }
     for (std::size_t d = 0; d < layout.dimensions; ++d) {
       peak.position.push_back(number_at(fields, d + 1, line, "a ppm value in column " + axis_title(d + 1)));
     }
-    read_optional_columns(fields, layout.dimensions + 1, line, peak);
+    read_optional_columns(fields, layout.dimensions + 1, peak);
     if (!all_empty(*labels)) peak.assignments.push_back(*labels);
     list.peaks.push_back(std::move(peak));
   }
@@ -182,14 +184,14 @@ PeakList read_sparky_list(const std::string& path) {
       }
       reader.layout.dimensions = leading_numbers(fields);
       if (reader.layout.dimensions < 2) {
-        throw ReadError(path, line, "a header `Assignment w1 w2 ...` or a label and at least 2 ppm columns",
-                        lines[i]);
+        throw ReadError(path, line, "a header `Assignment w1 w2 ...` or a label and at least 2 ppm columns", lines[i]);
       }
       have_layout = true;
     }
     reader.read_row(lines[i], line);
   }
-  if (reader.list.peaks.empty()) throw ReadError(path, 0, "holds no peaks; save the peak list again from the peak-list window");
+  if (reader.list.peaks.empty())
+    throw ReadError(path, 0, "holds no peaks; save the peak list again from the peak-list window");
   for (std::size_t d = 0; d < reader.layout.dimensions; ++d) {
     reader.list.dimensions.push_back(Dimension{Nucleus::unknown, axis_title(d + 1)});
   }

@@ -53,13 +53,26 @@ std::string star_text(const std::string& raw) {
   return gemmi::cif::as_string(raw);
 }
 
-std::optional<double> star_number(const std::string& raw, const std::string& path, int line,
-                                  const std::string& what) {
+std::optional<double> star_number(const std::string& raw, const std::string& path, int line, const std::string& what) {
   const std::string text = star_text(raw);
   if (text.empty()) return std::nullopt;
   const auto value = parse_double(text);
   if (!value) throw ReadError(path, line, what, text);
   return value;
+}
+
+gemmi::cif::Table find_table(gemmi::cif::Block& frame, const std::string& prefix, const std::vector<std::string>& tags,
+                             const std::string& path) {
+  gemmi::cif::Table table = frame.find(prefix, tags);
+  if (table.ok() || !find_loop(frame, prefix + tags.front())) return table;
+  std::string required;
+  for (const std::string& tag : tags) {
+    if (tag.front() == '?') continue;
+    if (!required.empty()) required += ", ";
+    required += prefix + tag;
+  }
+  throw ReadError(path, loop_line(frame, prefix + tags.front()),
+                  "expected a loop with the tags " + required + " (frame " + frame.name + "); add the missing ones");
 }
 
 const gemmi::cif::Item* find_loop(const gemmi::cif::Block& frame, const std::string& tag) {

@@ -3,7 +3,6 @@
 // ReadErrors, and the helpers the STAR readers share.
 
 #include <gemmi/cifdoc.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +23,12 @@ std::string frame_category(const gemmi::cif::Block& frame, const std::string& ta
 std::string star_text(const std::string& raw);
 
 // A STAR value as a number; nothing for a null; ReadError (at `line`) for anything else.
-std::optional<double> star_number(const std::string& raw, const std::string& path, int line,
-                                  const std::string& what);
+std::optional<double> star_number(const std::string& raw, const std::string& path, int line, const std::string& what);
+
+// The rows of `prefix` + `tags` (a `?` before a tag makes it optional): empty when the frame has
+// no such loop; ReadError naming the tags when the loop is there without one of them.
+gemmi::cif::Table find_table(gemmi::cif::Block& frame, const std::string& prefix, const std::vector<std::string>& tags,
+                             const std::string& path);
 
 // The loop holding `tag` (any case), or nullptr.
 const gemmi::cif::Item* find_loop(const gemmi::cif::Block& frame, const std::string& tag);

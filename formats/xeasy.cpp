@@ -27,8 +27,7 @@ struct Header {
 };
 
 // Takes a header line into `header`; false when the line is no header line.
-bool read_header_line(const std::vector<std::string_view>& fields, const std::string& path, int line,
-                      Header& header) {
+bool read_header_line(const std::vector<std::string_view>& fields, const std::string& path, int line, Header& header) {
   if (fields[0].front() != '#') return false;
   if (fields.size() >= 5 && fields[0] == "#" && fields[1] == "Number" && fields[3] == "dimensions") {
     const auto n = parse_int(fields[4]);
@@ -53,7 +52,8 @@ struct PeaksReader {
   AtomLabel label_of(std::string_view field, int line) const {
     if (field == "-" || field == "0") return {};
     if (const auto number = parse_int(field)) {
-      if (!have_prot) throw ReadError(path, line, "atom names (ATOM.RESIDUE); for atom numbers give the .prot file", field);
+      if (!have_prot)
+        throw ReadError(path, line, "atom names (ATOM.RESIDUE); for atom numbers give the .prot file", field);
       const auto found = atoms.find(*number);
       if (found == atoms.end()) throw ReadError(path, line, "an atom number of the .prot file", field);
       return AtomLabel{found->second->chain_code, found->second->sequence_code, "", found->second->atom_name};
@@ -66,7 +66,7 @@ struct PeaksReader {
     return AtomLabel{chain, sequence_code, "", std::string(field.substr(0, dot))};
   }
 
-  // Reads one peak row; a row with the number of the peak before adds an alternative to it.
+  // Reads one peak row; a row with the number of an earlier peak adds an alternative to that peak.
   void read_row(const std::vector<std::string_view>& all_fields, int line, PeakList& list,
                 std::map<std::string, std::size_t>& index_of_id) const {
     std::vector<std::string_view> fields;
@@ -76,8 +76,10 @@ struct PeaksReader {
     }
     const std::size_t n = static_cast<std::size_t>(header.dimensions);
     if (fields.size() < 1 + n + 6 + n) {
-      throw ReadError(path, line, "a peak number, " + std::to_string(n) + " shifts, colour, type, volume, error, method, 0 and " +
-                                      std::to_string(n) + " assignments", "only " + std::to_string(fields.size()) + " fields");
+      throw ReadError(path, line,
+                      "a peak number, " + std::to_string(n) + " shifts, colour, type, volume, error, method, 0 and " +
+                          std::to_string(n) + " assignments",
+                      "only " + std::to_string(fields.size()) + " fields");
     }
     if (!parse_int(fields[0])) throw ReadError(path, line, "a peak number", fields[0]);
     const std::string id(fields[0]);
@@ -117,7 +119,8 @@ std::vector<ProtAtom> read_xeasy_prot(const std::string& path) {
     const int line = static_cast<int>(i) + 1;
     const auto fields = split_fields(lines[i]);
     if (fields.empty() || fields[0].front() == '#') continue;
-    if (fields.size() < 5) throw ReadError(path, line, "atom number, shift, deviation, atom name and residue number", lines[i]);
+    if (fields.size() < 5)
+      throw ReadError(path, line, "atom number, shift, deviation, atom name and residue number", lines[i]);
     const auto number = parse_int(fields[0]);
     const auto shift = parse_double(fields[1]);
     const auto deviation = parse_double(fields[2]);

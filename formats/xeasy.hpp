@@ -11,12 +11,12 @@
 namespace orvelle::formats {
 
 struct ProtAtom {
-  int number = 0;                // the atom number peak lists refer to
-  std::optional<double> shift;   // ppm; nothing for XEASY's 999.000 (no shift)
+  int number = 0;               // the atom number peak lists refer to
+  std::optional<double> shift;  // ppm; nothing for XEASY's 999.000 (no shift)
   double deviation = 0.0;
   std::string atom_name;
-  std::string chain_code;        // letters before the residue number (`A` of `A12`), often empty
-  std::string sequence_code;     // the residue number as written
+  std::string chain_code;     // letters before the residue number (`A` of `A12`), often empty
+  std::string sequence_code;  // the residue number as written
 };
 
 // The atoms of a `.prot` file: number, shift, deviation, atom name, residue number per line.

@@ -334,7 +334,7 @@ void write_input_set(const std::string& folder, const InputSet& set, const std::
   const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string stem = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid());
   const fs::path temporary = parent / stem, old = parent / (stem + "-old");
-  fs::create_directories(temporary, code);
+  fs::create_directory(temporary, code);
   if (code) throw std::runtime_error("cannot make the folder " + temporary.string() + ": " + code.message() +
                                      "; check that " + parent.string() + " exists and can be written");
   try {

@@ -11,13 +11,18 @@ namespace {
 
 // Search windows (ppm). A 3D peak belongs to a root within these of its H and N after the list's
 // offset is removed; the offset itself is estimated from the nearest roots within the wide ones.
-constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.4;
+// A carbon of a sequential list matches one of an HNCACB or HNCA within WINDOW_C (nearest pairs
+// first): carbon dimensions of wide sweeps put one signal up to half a ppm apart between lists.
+constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
+// Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
+// carbon below this share of the named one's strength is left out without doubt.
+constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
 constexpr double CLEARLY_NEARER = 2.0;
 // Scatter assumed when too few differences measure it, and the least one taken.
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
-constexpr std::array<double, 3> LEAST_SD = {0.003, 0.03, 0.03};
+constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
 constexpr int LEAST_DIFFERENCES = 8;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
@@ -112,16 +117,9 @@ int find_root(std::vector<int>& parent, int i) {
   return i;
 }
 
-// Roots from the 3D lists alone: peaks whose H and N lie within half the windows of each other
-// are joined (single linkage over H-sorted peaks); every cluster's mean is a root.
-std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& spectra) {
-  std::vector<PeakRef> refs;
-  std::vector<Point> points;
-  for (int l = 0; l < static_cast<int>(spectra.size()); ++l)
-    for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p) {
-      refs.push_back({l, p});
-      points.push_back(amide_of(spectra[l], p));
-    }
+// Roots from H/N points: points within half the windows of each other are joined (single
+// linkage over H-sorted points); the mean of every cluster of at least `least_members` is a root.
+std::vector<SpinSystem> clusters_of(const std::vector<Point>& points, int least_members) {
   std::vector<int> order(points.size()), parent(points.size());
   std::iota(order.begin(), order.end(), 0);
   std::iota(parent.begin(), parent.end(), 0);
@@ -130,21 +128,31 @@ std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& sp
     for (std::size_t j = i + 1; j < order.size() && points[order[j]].h - points[order[i]].h <= WINDOW_H / 2; ++j)
       if (std::abs(points[order[j]].n - points[order[i]].n) <= WINDOW_N / 2)
         parent[find_root(parent, order[i])] = find_root(parent, order[j]);
-  std::vector<int> system_of_cluster(points.size(), -1);
-  std::vector<SpinSystem> systems;
-  std::vector<int> members;
+  std::vector<int> cluster_of_point(points.size());
+  std::vector<SpinSystem> sums(points.size());
+  std::vector<int> members(points.size(), 0);
   for (std::size_t i = 0; i < points.size(); ++i) {
     const int cluster = find_root(parent, static_cast<int>(i));
-    if (system_of_cluster[cluster] < 0) {
-      system_of_cluster[cluster] = static_cast<int>(systems.size());
-      systems.emplace_back();
-      members.push_back(0);
-    }
-    const int s = system_of_cluster[cluster];
-    systems[s].h += points[i].h, systems[s].n += points[i].n, ++members[s];
+    sums[cluster].h += points[i].h, sums[cluster].n += points[i].n, ++members[cluster];
   }
-  for (std::size_t s = 0; s < systems.size(); ++s) systems[s].h /= members[s], systems[s].n /= members[s];
+  std::vector<SpinSystem> systems;
+  for (std::size_t i = 0; i < points.size(); ++i) {  // in the order of each cluster's first point
+    const int cluster = find_root(parent, static_cast<int>(i));
+    if (members[cluster] < least_members) continue;
+    SpinSystem system;
+    system.h = sums[cluster].h / members[cluster], system.n = sums[cluster].n / members[cluster];
+    systems.push_back(system);
+    members[cluster] = 0;  // taken
+  }
   return systems;
+}
+
+// Roots from the 3D lists alone: the clusters of all their peaks.
+std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& spectra) {
+  std::vector<Point> points;
+  for (int l = 0; l < static_cast<int>(spectra.size()); ++l)
+    for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p) points.push_back(amide_of(spectra[l], p));
+  return clusters_of(points, 1);
 }
 
 // Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5.
@@ -214,29 +222,39 @@ std::optional<int> ca_sign_of(const SpectrumInput& spectrum) {
 class SlotFiller {
  public:
   SlotFiller(SpinSystem& system, const std::vector<SpectrumInput>& spectra) : system_(system), spectra_(spectra) {}
-  // Names the carbon for the slot; a second carbon of the same list for one slot is left out
-  // and marks the system ambiguous.
+  // Names the carbon for the slot. A second carbon of the same list for one slot is named too
+  // when it is a second pick of the same signal (within DUPLICATE_C); otherwise it is left out,
+  // and marks the system ambiguous unless it is much weaker than the one named.
   void name(Slot slot, const Carbon& carbon) {
-    for (const PeakRef& ref : system_.carbons[slot])
-      if (ref.list == carbon.ref.list) {
-        system_.ambiguous = true;
-        return;
-      }
+    for (const auto& [named, named_slot] : named_) {
+      if (named_slot != slot || named.ref.list != carbon.ref.list) continue;
+      if (std::abs(named.shift - carbon.shift) <= DUPLICATE_C) break;
+      if (!(carbon.strength > 0 && carbon.strength < WEAKER_EXTRA * named.strength)) system_.ambiguous = true;
+      return;
+    }
     system_.carbons[slot].push_back(carbon.ref);
-    named_.emplace_back(carbon.ref, slot);
+    named_.emplace_back(carbon, slot);
   }
   std::optional<Slot> slot_of(const Carbon& carbon) const {
-    for (const auto& [ref, slot] : named_)
-      if (ref == carbon.ref) return slot;
+    for (const auto& [named, slot] : named_)
+      if (named.ref == carbon.ref) return slot;
     return std::nullopt;
   }
   bool is_named(const Carbon& carbon) const { return slot_of(carbon).has_value(); }
+  // Mean carbon shift of the peaks named for the slot so far.
+  std::optional<double> shift_of(Slot slot) const {
+    double sum = 0.0;
+    int count = 0;
+    for (const auto& [named, named_slot] : named_)
+      if (named_slot == slot) sum += named.shift, ++count;
+    return count > 0 ? std::optional<double>(sum / count) : std::nullopt;
+  }
   const std::vector<SpectrumInput>& spectra() const { return spectra_; }
 
  private:
   SpinSystem& system_;
   const std::vector<SpectrumInput>& spectra_;
-  std::vector<std::pair<PeakRef, Slot>> named_;
+  std::vector<std::pair<Carbon, Slot>> named_;
 };
 
 std::vector<Carbon> strongest_first(std::vector<Carbon> carbons) {
@@ -244,16 +262,28 @@ std::vector<Carbon> strongest_first(std::vector<Carbon> carbons) {
   return carbons;
 }
 
+const Carbon* nearest_within(const std::vector<Carbon>& carbons, double shift, double window) {
+  const Carbon* best = nullptr;
+  for (const Carbon& c : carbons)
+    if (std::abs(c.shift - shift) <= window && (!best || std::abs(c.shift - shift) < std::abs(best->shift - shift))) best = &c;
+  return best;
+}
+
 // Sorts carbons of one residue into CA and CB: by sign where the list has one, else by shift
 // (a carbon below 40 ppm is a CB; of two, the lower is the CB unless the pair is a serine's or
-// threonine's, with the CB above 61.5 ppm). A glycine's CA may carry the CB sign.
-void name_ca_cb(const std::vector<Carbon>& carbons, Slot ca, Slot cb, SlotFiller& filler) {
+// threonine's, with the CB above 61.5 ppm). A glycine's CA may carry the CB sign: a lone
+// CB-signed carbon in the glycine range is taken for a CA unless a CA-only list (`ca_evidence`)
+// shows its CA elsewhere.
+void name_ca_cb(const std::vector<Carbon>& carbons, Slot ca, Slot cb, SlotFiller& filler, double window,
+                const std::vector<Carbon>& ca_evidence) {
   if (carbons.empty()) return;
   const bool signed_peaks = std::all_of(carbons.begin(), carbons.end(), [](const Carbon& c) { return c.sign != 0; });
   if (signed_peaks) {
     std::vector<Carbon> ca_like, cb_like;
     for (const Carbon& c : strongest_first(carbons)) (c.sign > 0 ? ca_like : cb_like).push_back(c);
-    const bool glycine = ca_like.empty() && cb_like.front().shift >= GLYCINE_CA_LOW && cb_like.front().shift <= GLYCINE_CA_HIGH;
+    const double shift = cb_like.empty() ? 0.0 : cb_like.front().shift;
+    const bool glycine = ca_like.empty() && shift >= GLYCINE_CA_LOW && shift <= GLYCINE_CA_HIGH &&
+                         (ca_evidence.empty() || nearest_within(ca_evidence, shift, window));
     if (glycine) std::swap(ca_like, cb_like);
     for (const Carbon& c : ca_like) filler.name(ca, c);
     for (const Carbon& c : cb_like) filler.name(cb, c);
@@ -291,12 +321,6 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_match(const std::ve
   return split;
 }
 
-const Carbon* nearest_within(const std::vector<Carbon>& carbons, double shift, double window) {
-  const Carbon* best = nullptr;
-  for (const Carbon& c : carbons)
-    if (std::abs(c.shift - shift) <= window && (!best || std::abs(c.shift - shift) < std::abs(best->shift - shift))) best = &c;
-  return best;
-}
 
 std::vector<Carbon> of_experiment(const std::vector<Carbon>& carbons, Experiment experiment) {
   std::vector<Carbon> chosen;
@@ -308,6 +332,47 @@ std::vector<Carbon> of_experiment(const std::vector<Carbon>& carbons, Experiment
 std::vector<Carbon> joined(std::vector<Carbon> a, const std::vector<Carbon>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// HNCACB carbons matched to the sequential lists' carbons: first within the tight window, then
+// the rest within the wide one, except that a root keeps one CA-signed carbon as residue i (an
+// HNCACB that lacks the CA(i-1) peak would otherwise lose its CA(i) to it).
+std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const std::vector<Carbon>& carbons,
+                                                                           const std::vector<Carbon>& sequential,
+                                                                           double window) {
+  auto [previous, current] = split_by_match(carbons, sequential, std::min(window, TIGHT_C));
+  std::vector<Carbon> left;
+  for (const Carbon& c : sequential)
+    if (!nearest_within(previous, c.shift, std::min(window, TIGHT_C))) left.push_back(c);
+  auto [late, kept] = split_by_match(current, left, window);
+  const auto has_ca = [](const std::vector<Carbon>& group) {
+    return std::any_of(group.begin(), group.end(), [](const Carbon& k) { return k.sign > 0; });
+  };
+  for (const Carbon& c : late) (c.sign > 0 && !has_ca(kept) ? kept : previous).push_back(c);
+  // The one CA-signed carbon of a non-glycine is the stronger CA(i), whose CA(i-1) lies at its shift.
+  const auto ca_signed = [](const Carbon& k) { return k.sign > 0; };
+  const bool glycine_ca = std::any_of(kept.begin(), kept.end(), [](const Carbon& k) {
+    return k.sign < 0 && k.shift >= GLYCINE_CA_LOW && k.shift <= GLYCINE_CA_HIGH;
+  });
+  // It must be about as strong as the root's CB(i): an i-1 peak is about half as strong.
+  const auto strongest_cb = std::max_element(kept.begin(), kept.end(), [](const Carbon& a, const Carbon& b) {
+    return (a.sign < 0 ? a.strength : 0.0) < (b.sign < 0 ? b.strength : 0.0);
+  });
+  const auto it = std::find_if(previous.begin(), previous.end(), ca_signed);
+  if (!has_ca(kept) && !glycine_ca && std::count_if(previous.begin(), previous.end(), ca_signed) == 1 &&
+      strongest_cb != kept.end() && strongest_cb->sign < 0 && it->strength >= AS_STRONG * strongest_cb->strength) {
+    kept.push_back(*it);
+    previous.erase(it);
+  }
+  return {previous, kept};
+}
+
+// One carbon per signal: of carbons of several lists within the window of each other, the first.
+std::vector<Carbon> distinct_signals(const std::vector<Carbon>& carbons, double window) {
+  std::vector<Carbon> distinct;
+  for (const Carbon& c : carbons)
+    if (!nearest_within(distinct, c.shift, window)) distinct.push_back(c);
+  return distinct;
 }
 
 // Of carbons of residue i and i-1 in one list with no sequential list to tell them apart, the
@@ -340,14 +405,14 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, SlotFille
   const std::vector<Carbon> cbcaconh = of_experiment(carbons, Experiment::cbcaconh);
   const std::vector<Carbon> hnca = of_experiment(carbons, Experiment::hnca);
   const std::vector<Carbon> hncoca = of_experiment(carbons, Experiment::hncoca);
-  const std::vector<Carbon> sequential = joined(cbcaconh, hncoca);
+  const std::vector<Carbon> sequential = distinct_signals(joined(cbcaconh, hncoca), window);
   const bool has_sequential_list = std::any_of(filler.spectra().begin(), filler.spectra().end(), [](const SpectrumInput& s) {
     return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
   });
-  auto [previous, current] = split_by_match(hncacb, sequential, window);
+  auto [previous, current] = split_with_second_look(hncacb, sequential, window);
   if (!has_sequential_list) std::tie(current, previous) = split_by_strength(hncacb, 2);
-  name_ca_cb(current, CA, CB, filler);
-  name_ca_cb(previous, CA_PREVIOUS, CB_PREVIOUS, filler);
+  name_ca_cb(current, CA, CB, filler, window, hnca);
+  name_ca_cb(previous, CA_PREVIOUS, CB_PREVIOUS, filler, window, joined(hncoca, hnca));
   // The sequential list's own peaks take the slot the HNCACB gave their partners, else by shift.
   std::vector<Carbon> unknown;
   for (const Carbon& c : cbcaconh) {
@@ -356,10 +421,18 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, SlotFille
     if (slot) filler.name(*slot, c);
     else unknown.push_back(c);
   }
-  name_ca_cb(unknown, CA_PREVIOUS, CB_PREVIOUS, filler);
+  name_ca_cb(unknown, CA_PREVIOUS, CB_PREVIOUS, filler, window, hncoca);
   for (const Carbon& c : strongest_first(hncoca)) filler.name(CA_PREVIOUS, c);
-  auto [hnca_previous, hnca_current] = split_by_match(hnca, joined(sequential, previous), window);
-  if (!has_sequential_list && hncacb.empty()) std::tie(hnca_current, hnca_previous) = split_by_strength(hnca, 1);
+  // HNCA peaks go to the nearer of the CA and CA(i-1) named so far; the others by the sequential lists.
+  std::vector<Carbon> hnca_open;
+  for (const Carbon& c : strongest_first(hnca)) {
+    const std::optional<double> ca = filler.shift_of(CA), previous_ca = filler.shift_of(CA_PREVIOUS);
+    const double to_ca = ca ? std::abs(*ca - c.shift) : window + 1, to_previous = previous_ca ? std::abs(*previous_ca - c.shift) : window + 1;
+    if (std::min(to_ca, to_previous) > window) hnca_open.push_back(c);
+    else filler.name(to_ca <= to_previous ? CA : CA_PREVIOUS, c);
+  }
+  auto [hnca_previous, hnca_current] = split_by_match(hnca_open, distinct_signals(joined(sequential, previous), window), window);
+  if (!has_sequential_list && hncacb.empty()) std::tie(hnca_current, hnca_previous) = split_by_strength(hnca_open, 1);
   for (const Carbon& c : strongest_first(hnca_current)) filler.name(CA, c);
   for (const Carbon& c : hnca_previous) filler.name(CA_PREVIOUS, c);
 }
@@ -486,6 +559,31 @@ void check_lists(const std::vector<SpectrumInput>& spectra) {
         "CBCA(CO)NH), or an HNCA with an HN(CO)CA");
 }
 
+// The H and N of every 3D peak attached to no root, with its list's offset removed.
+std::vector<Point> unattached_points(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
+  std::vector<Point> points;
+  for (std::size_t l = 0; l < spectra.size(); ++l) {
+    if (!has_carbon(spectra[l].experiment)) continue;
+    for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p)
+      if (grouping.roles[l][p] == Role::unattached) {
+        const Point amide = amide_of(spectra[l], p);
+        points.push_back({amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1]});
+      }
+  }
+  return points;
+}
+
+void check_every_list_attached(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
+  for (std::size_t l = 0; l < spectra.size(); ++l) {
+    const auto& roles = grouping.roles[l];
+    if (!has_carbon(spectra[l].experiment) || std::any_of(roles.begin(), roles.end(), [](Role r) { return r != Role::unattached; }))
+      continue;
+    throw std::runtime_error(spectra[l].list.file + ": no peak of the " + canonical_name(spectra[l].experiment) +
+                             " list lies near any root; check that the lists are of one sample, that the experiment "
+                             "is the right one and that the axes are right (--axes EXP=H,N,C)");
+  }
+}
+
 }  // namespace
 
 std::string role_name(Role role) {
@@ -509,13 +607,26 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
     grouping.system_of_peak.emplace_back(s.list.peaks.size(), -1);
   }
   grouping.offsets.assign(spectra.size(), {0.0, 0.0});
-  const std::vector<bool> sidechain = sidechain_roots(grouping.systems);
   Windows windows;
   if (options.tolerance_h) windows.h = 2 * *options.tolerance_h;
   if (options.tolerance_n) windows.n = 2 * *options.tolerance_n;
   if (options.tolerance_c) windows.c = 2 * *options.tolerance_c;
-  const std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
-  bool any_attached = false;
+  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
+  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  check_every_list_attached(spectra, grouping);
+  // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
+  // become roots too, and the peaks are attached once more.
+  std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
+  if (!extra.empty()) {
+    grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
+    for (std::size_t l = 0; l < spectra.size(); ++l)
+      if (has_carbon(spectra[l].experiment)) {
+        std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
+        std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
+      }
+    sidechain = sidechain_roots(grouping.systems);
+    carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  }
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
     SpinSystem& system = grouping.systems[s];
     for (const PeakRef& root : system.roots) {
@@ -525,15 +636,10 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
     SlotFiller filler(system, spectra);
     name_aliphatic(carbons[s], windows.c, filler);
     name_carbonyl(carbons[s], windows.c, filler);
-    for (const Carbon& c : carbons[s]) {
-      any_attached = true;
+    for (const Carbon& c : carbons[s])
       if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
-    }
     settle_system(system, spectra);
   }
-  if (!any_attached)
-    throw std::runtime_error("no 3D peak lies near any root: check that the lists are of one sample and that the "
-                             "axes are right (--axes EXP=H,N,C)");
   // Side chains leave the set; the remaining systems keep their order.
   std::vector<int> new_number(grouping.systems.size(), -1);
   std::vector<SpinSystem> kept;

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace orvelle::exporting {
@@ -45,7 +46,8 @@ ReportData cycling_report(int first, int count) {
 
 std::size_t count_matches(const std::string& text, const std::string& pattern) {
   const std::regex re(pattern);
-  return static_cast<std::size_t>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
 }
 
 std::size_t count_occurrences(const std::string& text, const std::string& part) {
@@ -134,7 +136,8 @@ struct ClassCase {
   ConfidenceClass confidence;
   std::string word;
   std::string css;
-  char letter;
+  char letter;       // under the residue in the sequence
+  std::string band;  // in the strip header
 };
 
 void PrintTo(const ClassCase& c, std::ostream* out) { *out << c.word; }
@@ -147,28 +150,28 @@ TEST_P(ReportClasses, ClassShownByColourAndText) {
   report.residues[2].confidence = c.confidence;  // residue 12
   const std::string page = render_report_html(report);
 
-  const std::regex cell("<a class=\"res\" href=\"#r12\" data-class=\"" + c.word + "\"[^>]*>.*?<span class=\"aa " + c.css +
-                        "\">D</span><span class=\"cl\">" + std::string(1, c.letter) + "</span>");
+  const std::regex cell("<a class=\"res\" href=\"#r12\" data-class=\"" + c.word + "\"[^>]*>.*?<span class=\"aa " +
+                        c.css + "\">D</span><span class=\"cl\">" + std::string(1, c.letter) + "</span>");
   EXPECT_TRUE(std::regex_search(page, cell));
   const std::string strip = strip_of(page, 12);
   EXPECT_NE(strip.find("data-class=\"" + c.word + "\""), std::string::npos);
   // the strip header carries the class as a word, on the class's fill
-  EXPECT_NE(strip.find(c.word == "medium" ? ">med<" : c.word == "unassigned" ? ">none<" : ">" + c.word + "<"),
-            std::string::npos);
+  EXPECT_NE(strip.find(">" + c.band + "</text>"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, ReportClasses,
-                         ::testing::Values(ClassCase{ConfidenceClass::high, "high", "c-high", 'H'},
-                                           ClassCase{ConfidenceClass::medium, "medium", "c-medium", 'M'},
-                                           ClassCase{ConfidenceClass::low, "low", "c-low", 'L'},
-                                           ClassCase{ConfidenceClass::none, "unassigned", "c-none", '-'}));
+                         ::testing::Values(ClassCase{ConfidenceClass::high, "high", "c-high", 'H', "high"},
+                                           ClassCase{ConfidenceClass::medium, "medium", "c-medium", 'M', "med"},
+                                           ClassCase{ConfidenceClass::low, "low", "c-low", 'L', "low"},
+                                           ClassCase{ConfidenceClass::none, "unassigned", "c-none", '-', "none"}));
 
 TEST(ReportHtml, SummaryCountsEachClassAndStatesThresholds) {
   ReportData report = cycling_report(1, 10);  // H M L N H M L N H M
   const std::string page = render_report_html(report);
-  for (const auto& [word, count] : std::vector<std::pair<std::string, int>>{{"high", 3}, {"medium", 3}, {"low", 2},
-                                                                            {"unassigned", 2}}) {
-    const std::regex row("<tr data-class=\"" + word + "\">.*?<td class=\"num count\">" + std::to_string(count) + "</td>");
+  for (const auto& [word, count] :
+       std::vector<std::pair<std::string, int>>{{"high", 3}, {"medium", 3}, {"low", 2}, {"unassigned", 2}}) {
+    const std::regex row("<tr data-class=\"" + word + "\">.*?<td class=\"num count\">" + std::to_string(count) +
+                         "</td>");
     EXPECT_TRUE(std::regex_search(page, row)) << word;
   }
   EXPECT_NE(page.find("share &ge; 0.80"), std::string::npos);
@@ -214,13 +217,13 @@ TEST_P(ReportLinks, LinkDrawnByItsState) {
   EXPECT_FALSE(std::regex_search(page, std::regex(R"(\b(nan|inf)\b)")));
 }
 
-INSTANTIATE_TEST_SUITE_P(States, ReportLinks,
-                         ::testing::Values(LinkCase{"ok", true, true, 55.0, "link ok", "link-ok", false},
-                                           LinkCase{"mismatch", true, false, 58.0, "mismatch", "link-broken", false},
-                                           LinkCase{"missing_claim", false, false, kNoShift, "missing", "link-broken", true},
-                                           LinkCase{"unknown_with_both", false, true, 55.0, "missing", "link-broken",
-                                                    false}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    States, ReportLinks,
+    ::testing::Values(LinkCase{"ok", true, true, 55.0, "ok", "link-ok", false},
+                      LinkCase{"mismatch", true, false, 58.0, "mismatch", "link-broken", false},
+                      LinkCase{"missing_claim", false, false, kNoShift, "missing", "link-broken", true},
+                      LinkCase{"unknown_with_both", false, true, 55.0, "missing", "link-broken", false}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ReportHtml, FirstResidueHasNoLinkAndLinkCountsAreSummed) {
   ReportData report = cycling_report(1, 5);
@@ -234,11 +237,17 @@ TEST(ReportHtml, FirstResidueHasNoLinkAndLinkCountsAreSummed) {
             std::string::npos);
 }
 
-TEST(ReportHtml, StripRowsBreakAfterTwentyAndLinkAcrossTheBreak) {
-  const ReportData report = cycling_report(1, 21);
-  const std::string page = render_report_html(report);
-  EXPECT_EQ(count_matches(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" width"), 2u);
-  EXPECT_NE(link_of(page, 21).find("<line class=\"link-ok\""), std::string::npos);
+TEST(ReportHtml, StripRowsHoldAtMostTwentyEvenlyAndLinkAcrossTheBreak) {
+  for (const auto& [residues, rows, break_after] :
+       std::vector<std::tuple<int, std::size_t, int>>{{20, 1, 0}, {21, 2, 11}, {82, 5, 17}}) {
+    const std::string page = render_report_html(cycling_report(1, residues));
+    EXPECT_EQ(count_matches(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" width"), rows) << residues;
+    if (break_after == 0) continue;
+    EXPECT_NE(page.find("aria-label=\"carbon strips of residues 1 to " + std::to_string(break_after) + "\""),
+              std::string::npos)
+        << residues;
+    EXPECT_NE(link_of(page, break_after + 1).find("<line class=\"link-ok\""), std::string::npos) << residues;
+  }
 }
 
 TEST(ReportHtml, CarbonAxisWidensForShiftsBeyondTheUsualRange) {
@@ -263,7 +272,20 @@ TEST(ReportHtml, AlternativesTableListsSharesOfResiduesWithAlternatives) {
   const std::string rows = page.substr(table, page.find("</table>", table) - table);
   EXPECT_EQ(count_matches(rows, "<tr><td"), 1u);
   EXPECT_NE(rows.find("C2"), std::string::npos);
-  for (const std::string share : {"S2 62%", "S40 25%", "empty 13%"}) EXPECT_NE(rows.find(share), std::string::npos) << share;
+  for (const std::string share : {"S2 62%", "S40 25%", "empty 13%"})
+    EXPECT_NE(rows.find(share), std::string::npos) << share;
+}
+
+TEST(ReportHtml, PageNeedsNothingFromTheNetwork) {
+  ReportData report = cycling_report(1, 30);
+  report.residues[3].alternatives = {{"S9", 0.3}};
+  report.unassigned = {{"S40", "no fit"}};
+  std::string page = render_report_html(report);
+  // the SVG namespace is a name, not something fetched
+  for (std::size_t at; (at = page.find("xmlns=\"http://www.w3.org/2000/svg\"")) != std::string::npos;)
+    page.erase(at, 34);
+  EXPECT_FALSE(std::regex_search(page, std::regex(R"((https?:|ftp:|//[a-z]|src=|@import|url\())")));
+  EXPECT_FALSE(std::regex_search(page, std::regex(R"(href="[^#])")));
 }
 
 TEST(ReportHtml, EmptyReportIsACompletePage) {

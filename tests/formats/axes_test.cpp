@@ -67,7 +67,7 @@ TEST(ResolveNuclei, FileThenAxesThenRange) {
   EXPECT_EQ(letters(by_range), "NCH");
 
   PeakList by_axes = list_of({{120.1, 55.2, 8.3}});
-  resolve_nuclei(by_axes, std::string("N,C,H"), {N::H, N::N, N::C});
+  resolve_nuclei(by_axes, std::string("N, 13C,H"), {N::H, N::N, N::C});
   EXPECT_EQ(letters(by_axes), "NCH");
 
   PeakList from_file = list_of({{8.3, 8.4}}, "NOESY");
@@ -100,22 +100,32 @@ TEST_P(ResolveNucleiError, AsksForAxes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResolveNucleiError,
-    ::testing::Values(
-        ResolveErrorCase{"two H where the experiment has one", {{8.1, 8.3, 55.0}}, std::nullopt, {N::H, N::N, N::C},
-                         "columns read as H,H,C but the experiment has H,N,C"},
-        ResolveErrorCase{"a range that fits nothing", {{8.1, 120.0, 55.0}, {8.2, 121.0, 210.0}}, std::nullopt,
-                         {N::H, N::N, N::C}, "column 3 spans 55.00 to 210.00 ppm"},
-        ResolveErrorCase{"too few axes", {{8.1, 120.0, 55.0}}, std::string("H,N"), {N::H, N::N, N::C},
-                         "has 3 ppm columns but --axes names 2"},
-        ResolveErrorCase{"a letter that is no nucleus", {{8.1, 120.0, 55.0}}, std::string("H,X,C"), {N::H, N::N, N::C},
-                         "--axes letters H, N or C"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
-      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ResolveNucleiError,
+                         ::testing::Values(ResolveErrorCase{"two H where the experiment has one",
+                                                            {{8.1, 8.3, 55.0}},
+                                                            std::nullopt,
+                                                            {N::H, N::N, N::C},
+                                                            "columns read as H,H,C but the experiment has H,N,C"},
+                                           ResolveErrorCase{"a range that fits nothing",
+                                                            {{8.1, 120.0, 55.0}, {8.2, 121.0, 210.0}},
+                                                            std::nullopt,
+                                                            {N::H, N::N, N::C},
+                                                            "column 3 spans 55.00 to 210.00 ppm"},
+                                           ResolveErrorCase{"too few axes",
+                                                            {{8.1, 120.0, 55.0}},
+                                                            std::string("H,N"),
+                                                            {N::H, N::N, N::C},
+                                                            "has 3 ppm columns but --axes names 2"},
+                                           ResolveErrorCase{"a letter that is no nucleus",
+                                                            {{8.1, 120.0, 55.0}},
+                                                            std::string("H,X,C"),
+                                                            {N::H, N::N, N::C},
+                                                            "--axes letters H, N or C"}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace orvelle::formats

@@ -45,6 +45,17 @@ TEST(FileText, RefusesAFifoWithoutOpeningIt) {
   std::filesystem::remove(path);
 }
 
+TEST(FileText, RefusesADeviceAndADirectory) {
+  for (const char* path : {"/dev/null", "/"}) {
+    try {
+      read_regular_file(path);
+      FAIL() << path;
+    } catch (const ReadError& error) {
+      EXPECT_NE(std::string(error.what()).find("is no regular file"), std::string::npos) << error.what();
+    }
+  }
+}
+
 TEST(FileText, CapsTheNumberOfPeaks) {
   EXPECT_NO_THROW(check_room_for_peak(MAX_PEAKS - 1, "big.list", 7));
   EXPECT_THROW(check_room_for_peak(MAX_PEAKS, "big.list", 7), ReadError);

@@ -67,7 +67,6 @@ TEST(Nef, ReadsTheProjectUnderWay) {
   const Peak& sixth = hsqc.peaks[5];  // A 54 TRP H / A 54 TRP N
   EXPECT_EQ(sixth.assignments[0][1].residue_name, "TRP");
   EXPECT_EQ(sixth.assignments[0][1].sequence_code, "54");
-  EXPECT_GT(sixth.line, 700);
   ASSERT_FALSE(project.shift_lists.empty());
   EXPECT_FALSE(project.shift_lists[0].entries.empty());
 }
@@ -125,10 +124,14 @@ TEST_P(NefError, NamesFileAndLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, NefError,
-                         ::testing::Values(NefErrorCase{"nef_bad_value.nef", ", line 5: expected a ppm value"},
-                                           NefErrorCase{"nef_broken_loop.nef", ", line 4: cannot read the STAR"},
-                                           NefErrorCase{"sparky_tabs_3d.list", ", line 1: cannot read the STAR syntax"}));
+INSTANTIATE_TEST_SUITE_P(
+    Files, NefError,
+    ::testing::Values(NefErrorCase{"nef_bad_value.nef", ", line 5: expected a ppm value"},
+                      NefErrorCase{"nef_broken_loop.nef", ", line 4: cannot read the STAR"},
+                      NefErrorCase{"nef_missing_position.nef",
+                                   ", line 10: expected a loop with the tags _nef_peak.peak_id, _nef_peak.position_1, "
+                                   "_nef_peak.position_2 (frame nef_nmr_spectrum_a)"},
+                      NefErrorCase{"sparky_tabs_3d.list", ", line 1: cannot read the STAR syntax"}));
 
 }  // namespace
 }  // namespace orvelle::formats

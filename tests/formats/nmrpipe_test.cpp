@@ -66,8 +66,10 @@ TEST_P(NmrPipeTableError, NamesFileLineAndWhatWasExpected) {
 INSTANTIATE_TEST_SUITE_P(
     Files, NmrPipeTableError,
     ::testing::Values(
-        PipeErrorCase{DATA + "pipe_bad_number.tab", "pipe_bad_number.tab, line 10: expected a number in column Y_PPM, found \"118.1OO\""},
+        PipeErrorCase{DATA + "pipe_bad_number.tab",
+                      "pipe_bad_number.tab, line 10: expected a number in column Y_PPM, found \"118.1OO\""},
         PipeErrorCase{DATA + "pipe_bad_label.tab", "line 11: expected an ASS label with 3 components"},
+        PipeErrorCase{DATA + "pipe_short_row.tab", "line 11: expected 6 values as VARS names, found \"5 values\""},
         PipeErrorCase{DATA + "pipe_no_vars.tab", "line 8: expected a VARS line"},
         PipeErrorCase{SHARED + "nmrpipe_gb3_shifts.tab", "nmrpipe_gb3_shifts.tab, line 3: is no peak table"}));
 

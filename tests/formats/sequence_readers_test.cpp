@@ -76,8 +76,10 @@ TEST_P(SequenceFileError, NamesWhereAndWhat) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SequenceFileError,
     ::testing::Values(
-        SequenceErrorCase{"plain_digit.txt", "plain_digit.txt, line 2: expected a one-letter residue code at column 4, found \"1\""},
-        SequenceErrorCase{"nonstandard.fasta", "nonstandard.fasta, line 2: expected a one-letter residue code at column 5, found \"X\""},
+        SequenceErrorCase{"plain_digit.txt",
+                          "plain_digit.txt, line 2: expected a one-letter residue code at column 4, found \"1\""},
+        SequenceErrorCase{"nonstandard.fasta",
+                          "nonstandard.fasta, line 2: expected a one-letter residue code at column 5, found \"X\""},
         SequenceErrorCase{"no_header.fasta", "line 1: expected a FASTA header line beginning with '>', found \"MQIF\""},
         SequenceErrorCase{"header_only.fasta", "header_only.fasta: holds no residues"},
         SequenceErrorCase{"blank.txt", "blank.txt: holds no residues"},

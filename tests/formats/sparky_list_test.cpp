@@ -35,19 +35,23 @@ TEST_P(SparkyLabel, SplitsResidueAndAtom) {
   EXPECT_EQ(described, c.expected) << c.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, SparkyLabel,
-    ::testing::Values(LabelCase{"Y3N-CA-H", 3, {"Y|3|N", "Y|3|CA", "Y|3|H"}},
-                      LabelCase{"Q4N-Y3CA-Q4H", 3, {"Q|4|N", "Y|3|CA", "Q|4|H"}},
-                      LabelCase{"Q4N-Y3CA-H", 3, {"Q|4|N", "Y|3|CA", "Y|3|H"}},
-                      LabelCase{"?-?-?", 3, {"", "", "", }},
-                      LabelCase{"?", 2, {"", ""}},
-                      LabelCase{"G9N-?-H", 3, {"G|9|N", "", "G|9|H"}},
-                      LabelCase{"G16H3'-H8", 2, {"G|16|H3'", "G|16|H8"}},
-                      LabelCase{"T17H2\"-H1'", 2, {"T|17|H2\"", "T|17|H1'"}},
-                      LabelCase{"K10QB-HA", 2, {"K|10|QB", "K|10|HA"}},
-                      LabelCase{"M1MG-CG", 2, {"M|1|MG", "M|1|CG"}},
-                      LabelCase{"Ala12N-HN", 2, {"Ala|12|N", "Ala|12|HN"}}));
+INSTANTIATE_TEST_SUITE_P(Forms, SparkyLabel,
+                         ::testing::Values(LabelCase{"Y3N-CA-H", 3, {"Y|3|N", "Y|3|CA", "Y|3|H"}},
+                                           LabelCase{"Q4N-Y3CA-Q4H", 3, {"Q|4|N", "Y|3|CA", "Q|4|H"}},
+                                           LabelCase{"Q4N-Y3CA-H", 3, {"Q|4|N", "Y|3|CA", "Y|3|H"}},
+                                           LabelCase{"?-?-?",
+                                                     3,
+                                                     {
+                                                         "",
+                                                         "",
+                                                         "",
+                                                     }},
+                                           LabelCase{"?", 2, {"", ""}}, LabelCase{"G9N-?-H", 3, {"G|9|N", "", "G|9|H"}},
+                                           LabelCase{"G16H3'-H8", 2, {"G|16|H3'", "G|16|H8"}},
+                                           LabelCase{"T17H2\"-H1'", 2, {"T|17|H2\"", "T|17|H1'"}},
+                                           LabelCase{"K10QB-HA", 2, {"K|10|QB", "K|10|HA"}},
+                                           LabelCase{"M1MG-CG", 2, {"M|1|MG", "M|1|CG"}},
+                                           LabelCase{"Ala12N-HN", 2, {"Ala|12|N", "Ala|12|HN"}}));
 
 TEST(SparkyLabel, RefusesWrongComponentCount) {
   EXPECT_FALSE(parse_sparky_label("Y3N-CA", 3).has_value());
@@ -119,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SparkyListError,
     ::testing::Values(ErrorCase{"sparky_bad_number.list", "line 4: expected a ppm value in column w2, found \"12O.5\""},
                       ErrorCase{"sparky_empty.list", "holds no peaks"},
-                      ErrorCase{"missing.list", "cannot find"},
-                      ErrorCase{"", "no regular file"}));
+                      ErrorCase{"sparky_short_row.list",
+                                "line 4: expected a ppm value in column w3, found \"the end of the line\""},
+                      ErrorCase{"missing.list", "cannot find"}, ErrorCase{"", "no regular file"}));
 
 }  // namespace
 }  // namespace orvelle::formats

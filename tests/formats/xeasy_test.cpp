@@ -84,9 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         XeasyErrorCase{"xeasy_unknown_atom.peaks", "xeasy_basic.prot",
                        "xeasy_unknown_atom.peaks, line 5: expected an atom number of the .prot file, found \"57\""},
-        XeasyErrorCase{"xeasy_numbers.peaks", "", "line 5: expected atom names (ATOM.RESIDUE); for atom numbers give the .prot file"},
+        XeasyErrorCase{"xeasy_numbers.peaks", "",
+                       "line 5: expected atom names (ATOM.RESIDUE); for atom numbers give the .prot file"},
         XeasyErrorCase{"xeasy_no_header.peaks", "", "line 4: expected the header line '# Number of dimensions N'"},
-        XeasyErrorCase{"xeasy_bad_number.peaks", "xeasy_basic.prot", "line 8: expected a ppm value in dimension 2, found \"12O.000\""},
+        XeasyErrorCase{"xeasy_bad_number.peaks", "xeasy_basic.prot",
+                       "line 8: expected a ppm value in dimension 2, found \"12O.000\""},
         XeasyErrorCase{"xeasy_short_row.peaks", "xeasy_basic.prot", "line 8: expected a peak number, 2 shifts"}));
 
 }  // namespace

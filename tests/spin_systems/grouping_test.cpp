@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,38 @@ TEST(Grouping, SidechainPairLeftOutAndStrayPeaksListed) {
   EXPECT_EQ(grouping.roles[1][0], Role::attached);
 }
 
+TEST(Grouping, HncacbWithoutItsCaOfResidueBeforeKeepsItsOwnCa) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  s.residues[8].ca = s.residues[7].ca + 0.5;  // within the wide carbon window of the CA before it
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  auto& peaks = set[1].list.peaks;
+  const auto ca_before = std::find_if(peaks.begin(), peaks.end(), [&](const formats::Peak& p) {
+    return p.position[0] == s.residues[8].h && p.position[2] == s.residues[7].ca;
+  });
+  ASSERT_NE(ca_before, peaks.end());
+  peaks.erase(ca_before);
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, s.residues[8]);
+  expect_shift(system, CA, s.residues[8].ca, 1e-9, "residue 8");
+  expect_shift(system, CA_PREVIOUS, s.residues[7].ca, 1e-9, "residue 8");
+}
+
+TEST(Grouping, ResidueMissingFromTheHsqcIsRootedOnIts3DPeaks) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  set[0].list.peaks.erase(set[0].list.peaks.begin() + 5);
+  const Grouping grouping = group_spin_systems(set, {});
+  ASSERT_EQ(grouping.systems.size(), 12u);
+  const SpinSystem& system = system_at(grouping, s.residues[5]);
+  EXPECT_TRUE(system.roots.empty());
+  EXPECT_NEAR(system.h, s.residues[5].h, 1e-9);
+  expect_shift(system, CB, s.residues[5].cb, 1e-9, "residue 5");
+  expect_shift(system, CA_PREVIOUS, s.residues[4].ca, 1e-9, "residue 5");
+  EXPECT_EQ(system.status(), "complete");
+}
+
 TEST(Grouping, ExtraCarbonOfOneSlotMarksTheSystemAmbiguous) {
   Simulated s;
   s.residues = test_lists::twelve_residues();
@@ -173,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GroupingErrors,
     ::testing::Values(ErrorCase{"OnlySequential", {Experiment::hsqc, Experiment::cbcaconh}, 0.0, "residue i and of residue i-1"},
                       ErrorCase{"EmptyList", {Experiment::hncacb}, 0.0, "hnco.list: the hnco list holds no peaks"},
-                      ErrorCase{"NothingNearARoot", {Experiment::hsqc, Experiment::hncacb}, 8.0, "no 3D peak lies near any root"}),
+                      ErrorCase{"NothingNearARoot", {Experiment::hsqc, Experiment::hncacb}, 8.0, "hncacb.list: no peak of the hncacb list lies near any root"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Axes, FromTheFileOrFromTheShiftRanges) {
