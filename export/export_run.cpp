@@ -229,25 +229,63 @@ ReportData report_data(const ExportOptions& options, const consensus::Consensus&
 
 }  // namespace
 
+namespace {
+
+std::vector<std::vector<std::string>> column_atoms(const std::optional<SpinSystems>& s, const InputSet& set) {
+  if (!s) return infer_table_columns(set.tables, set.connections);
+  std::vector<std::vector<std::string>> columns;
+  for (const auto& table : s->file.tables) columns.push_back(table.columns);
+  return columns;
+}
+
+// assignment.nef: the NEF file the set came from written back with the assignment, or a new one.
+std::string nef_output(const std::optional<SpinSystems>& s, const std::vector<std::vector<PeakAtoms>>& atoms,
+                       const ExportSequence& sequence, const std::vector<AtomShift>& shifts,
+                       const consensus::Consensus& consensus) {
+  std::vector<LabelledSpectrum> spectra;
+  std::vector<SpectrumAtoms> nef_spectra;
+  std::string nef_source;
+  for (std::size_t l = 0; s && l < s->lists.size(); ++l) {
+    if (s->lists[l].format == "nef" && (nef_source.empty() || nef_source == s->lists[l].file)) {
+      nef_source = s->lists[l].file;
+      nef_spectra.push_back({s->lists[l].name, atoms[l]});
+    } else {
+      spectra.push_back({&s->lists[l], &atoms[l]});
+    }
+  }
+  if (nef_source.empty()) return nef_text("orvelle_assignment", kExportVersion, sequence, shifts, spectra, consensus);
+  std::vector<StarFrame> added{nef_shift_list_frame(sequence, shifts)};
+  for (const LabelledSpectrum& spectrum : spectra) added.push_back(nef_spectrum_frame(spectrum, sequence));
+  added.push_back(nef_confidence_frame(sequence, consensus));
+  return nef_round_trip_text(formats::read_regular_file(nef_source), nef_source, nef_spectra, sequence, added);
+}
+
+// pinned/: the set anew, and a spin-system file that names the same peak lists from there.
+void add_pinned_set(const InputSet& set, const std::optional<SpinSystems>& s, const consensus::Consensus& consensus,
+                    consensus::Confidence least, std::map<std::string, std::string>& files) {
+  for (auto& [name, text] : pinned_set_files(set, consensus, least)) files["pinned/" + name] = std::move(text);
+  if (!s) return;
+  spin_systems::SpinSystemFile pinned = s->file;
+  for (auto& list : pinned.lists) list.path = fs::absolute(relative_to(s->path, list.path)).lexically_normal().string();
+  const std::string temporary = fs::temp_directory_path() / ("orvelle-spin-systems-" + std::to_string(::getpid()));
+  spin_systems::write_spin_system_file(temporary, pinned);
+  files["pinned/spin_systems.txt"] = formats::read_regular_file(temporary);
+  fs::remove(temporary);
+}
+
+}  // namespace
+
 std::map<std::string, std::string> export_files(const ExportOptions& options, std::ostream& out) {
   const InputSet set = read_input_set(options.control_file);
   const std::optional<SpinSystems> s = read_spin_systems(options, set);
   std::vector<consensus::RunResult> runs;
   for (const std::string& file : options.result_files) runs.push_back(consensus::read_run(file, set.shape()));
-  ExportSequence sequence{set.sequence, s ? s->file.first_residue_number : 1, "A"};
+  const ExportSequence sequence{set.sequence, s ? s->file.first_residue_number : 1, "A"};
   const consensus::Consensus consensus =
       consensus::form_consensus(runs, set.sequence, sequence.first_number, options.thresholds);
   out << "consensus over " << set.sequence.size() << " residues from result files: " << runs.size() << "\n";
 
-  std::map<std::string, std::string> files;
-  files["consensus.txt"] = consensus::consensus_text(consensus);
-  const std::vector<std::vector<std::string>> columns =
-      s ? [&s] {
-        std::vector<std::vector<std::string>> c;
-        for (const auto& t : s->file.tables) c.push_back(t.columns);
-        return c;
-      }()
-        : infer_table_columns(set.tables, set.connections);
+  const std::vector<std::vector<std::string>> columns = column_atoms(s, set);
   std::vector<std::vector<PeakAtoms>> atoms;
   std::vector<AtomShift> shifts;
   if (s) {
@@ -256,45 +294,16 @@ std::map<std::string, std::string> export_files(const ExportOptions& options, st
   } else {
     shifts = shift_list(table_observations(consensus, columns, table_shifts(set.tables)));
   }
+  std::map<std::string, std::string> files;
+  files["consensus.txt"] = consensus::consensus_text(consensus);
   const std::string title = options.title.empty() ? set.control_file : options.title;
   files["shifts.str"] = nmr_star_text(title, sequence, shifts, residue_merit(consensus));
-
-  std::vector<LabelledSpectrum> spectra;
-  std::vector<SpectrumAtoms> nef_spectra;
-  std::string nef_source;
-  if (s) {
-    for (std::size_t l = 0; l < s->lists.size(); ++l) {
-      files[list_file_name(s->lists[l], l)] = sparky_list_text(s->lists[l], atoms[l], sequence);
-      if (s->lists[l].format == "nef" && (nef_source.empty() || nef_source == s->lists[l].file)) {
-        nef_source = s->lists[l].file;
-        nef_spectra.push_back({s->lists[l].name, atoms[l]});
-      } else {
-        spectra.push_back({&s->lists[l], &atoms[l]});
-      }
-    }
+  for (std::size_t l = 0; s && l < s->lists.size(); ++l) {
+    files[list_file_name(s->lists[l], l)] = sparky_list_text(s->lists[l], atoms[l], sequence);
   }
-  if (nef_source.empty()) {
-    files["assignment.nef"] = nef_text("orvelle_assignment", kExportVersion, sequence, shifts, spectra, consensus);
-  } else {
-    std::vector<StarFrame> added{nef_shift_list_frame(sequence, shifts)};
-    for (const LabelledSpectrum& spectrum : spectra) added.push_back(nef_spectrum_frame(spectrum, sequence));
-    added.push_back(nef_confidence_frame(sequence, consensus));
-    files["assignment.nef"] =
-        nef_round_trip_text(formats::read_regular_file(nef_source), nef_source, nef_spectra, sequence, added);
-  }
+  files["assignment.nef"] = nef_output(s, atoms, sequence, shifts, consensus);
   files["report.html"] = render_report_html(report_data(options, consensus, set, columns, s));
-  if (options.pin) {
-    for (auto& [name, text] : pinned_set_files(set, consensus, *options.pin)) files["pinned/" + name] = std::move(text);
-    if (s) {
-      // The spin-system file of the pinned set names the same peak lists from one folder down.
-      spin_systems::SpinSystemFile pinned = s->file;
-      for (auto& list : pinned.lists) list.path = fs::absolute(relative_to(s->path, list.path)).lexically_normal().string();
-      const std::string temporary = fs::temp_directory_path() / ("orvelle-spin-systems-" + std::to_string(::getpid()));
-      spin_systems::write_spin_system_file(temporary, pinned);
-      files["pinned/spin_systems.txt"] = formats::read_regular_file(temporary);
-      fs::remove(temporary);
-    }
-  }
+  if (options.pin) add_pinned_set(set, s, consensus, *options.pin, files);
   return files;
 }
 
