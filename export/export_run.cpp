@@ -55,6 +55,13 @@ void check_spin_systems(const SpinSystems& s, const InputSet& set) {
     throw mismatch(s.path, "it describes " + std::to_string(f.tables.size()) + " tables, the control file names " +
                                std::to_string(set.tables.size()));
   }
+  for (std::size_t t = 0; t < f.tables.size(); ++t) {
+    const std::string named = fs::path(set.names.spectrum_file_names[t]).filename().string();
+    if (fs::path(f.tables[t].file).filename().string() != named) {
+      throw mismatch(s.path, "its table " + std::to_string(t + 1) + " is " + f.tables[t].file +
+                                 ", the control file's is " + set.names.spectrum_file_names[t]);
+    }
+  }
   auto check_row = [&](int table, int row) {
     if (table < 1 || table > set.tables.size() || row < 1 || row > set.tables(table).n_peaks) {
       throw mismatch(s.path, "it names row " + std::to_string(row) + " of table " + std::to_string(table) +

@@ -171,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                        f.write("run2/result_hybrid.txt", lines_text({"Output_data", "0 1 0", "0 1 2"}));
                      },
                      2, "spin_systems.txt", "row 2 of table 1"},
+        BadInputCase{"spin_systems_of_other_table_files",
+                     [](const ScratchFolder& f, ExportOptions&) {
+                       auto file = spin_systems::read_spin_system_file(f.file("spin_systems.txt"));
+                       file.tables[1].file = "cbcaconh.txt";
+                       spin_systems::write_spin_system_file(f.file("spin_systems.txt"), file);
+                     },
+                     2, "spin_systems.txt", "its table 2 is cbcaconh.txt"},
         BadInputCase{"unparsable_nef",
                      [](const ScratchFolder& f, ExportOptions&) {
                        write_set(f, "nef");
