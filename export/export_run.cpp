@@ -225,10 +225,14 @@ ReportData report_data(const ExportOptions& options, const consensus::Consensus&
   }
   for (std::size_t t = 0; t < placed.size(); ++t) {
     for (std::size_t p = 1; p < placed[t].size(); ++p) {
-      if (!placed[t][p]) {
-        report.unassigned.push_back({"table " + std::to_string(t + 1) + " row " + std::to_string(p),
-                                     std::string(trim_blanks(set.tables(static_cast<int>(t) + 1).peak_label(static_cast<int>(p))))});
+      if (placed[t][p]) continue;
+      std::string what = "table " + std::to_string(t + 1) + " row " + std::to_string(p);
+      const auto system = system_of_row.find({static_cast<int>(t) + 1, static_cast<int>(p)});
+      if (system != system_of_row.end()) {
+        what = std::string("S").append(std::to_string(system->second)).append(" (").append(what).append(")");
       }
+      const SPECTRUM_TABLE& table = set.tables(static_cast<int>(t) + 1);
+      report.unassigned.push_back({what, std::string("label ").append(trim_blanks(table.peak_label(static_cast<int>(p))))});
     }
   }
   return report;
