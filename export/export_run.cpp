@@ -38,6 +38,7 @@ struct SpinSystems {
   std::string path;
   spin_systems::SpinSystemFile file;
   std::vector<formats::PeakList> lists;  // in the file's list order
+  std::string chain = "A";               // a NEF project's own chain code, else A
 };
 
 std::string relative_to(const std::string& base_file, const std::string& path) {
@@ -81,7 +82,8 @@ void check_spin_systems(const SpinSystems& s, const InputSet& set) {
   }
 }
 
-formats::PeakList load_list(const spin_systems::ListRecord& record, const std::string& spin_system_path) {
+formats::PeakList load_list(const spin_systems::ListRecord& record, const std::string& spin_system_path,
+                            std::string& chain) {
   const std::string path = relative_to(spin_system_path, record.path);
   formats::PeakList list;
   if (record.format == "sparky") {
@@ -90,6 +92,9 @@ formats::PeakList load_list(const spin_systems::ListRecord& record, const std::s
     list = formats::read_xeasy_peaks(path);
   } else if (record.format == "nef") {
     formats::NefProject project = formats::read_nef(path);
+    if (!project.sequence.residues.empty() && !project.sequence.residues.front().chain_code.empty()) {
+      chain = project.sequence.residues.front().chain_code;
+    }
     for (formats::PeakList& spectrum : project.spectra) {
       if (spectrum.name == record.name) list = std::move(spectrum);
     }
@@ -127,7 +132,7 @@ std::optional<SpinSystems> read_spin_systems(const ExportOptions& options, const
     if (!fs::exists(path)) return std::nullopt;
   }
   SpinSystems s{path, spin_systems::read_spin_system_file(path), {}};
-  for (const auto& record : s.file.lists) s.lists.push_back(load_list(record, path));
+  for (const auto& record : s.file.lists) s.lists.push_back(load_list(record, path, s.chain));
   check_spin_systems(s, set);
   return s;
 }
@@ -198,7 +203,7 @@ std::map<std::string, std::string> export_files(const ExportOptions& options, st
   const std::optional<SpinSystems> s = read_spin_systems(options, set);
   std::vector<consensus::RunResult> runs;
   for (const std::string& file : options.result_files) runs.push_back(consensus::read_run(file, set.shape()));
-  const ExportSequence sequence{set.sequence, s ? s->file.first_residue_number : 1, "A"};
+  const ExportSequence sequence{set.sequence, s ? s->file.first_residue_number : 1, s ? s->chain : "A"};
   const consensus::Consensus consensus =
       consensus::form_consensus(runs, set.sequence, sequence.first_number, options.thresholds);
   out << "consensus over " << set.sequence.size() << " residues from result files: " << runs.size() << "\n";

@@ -51,7 +51,8 @@ void write_set(const ScratchFolder& folder, const std::string& list_format) {
     std::vector<std::vector<PeakAtoms>> none;
     for (const auto& list : lists) none.emplace_back(list.peaks.size(), PeakAtoms(list.dimensions.size()));
     std::vector<LabelledSpectrum> spectra{{&lists[0], &none[0]}, {&lists[1], &none[1]}};
-    folder.write("project.nef", nef_text("project", "0", fx::sequence(), {}, spectra, fx::consensus()));
+    // The project's own chain code is B: the labels written into it must use it.
+    folder.write("project.nef", nef_text("project", "0", ExportSequence{"GKA", 10, "B"}, {}, spectra, fx::consensus()));
     for (auto& record : file.lists) {
       record.format = "nef";
       record.name = "nef_nmr_spectrum_" + record.name;
@@ -101,6 +102,7 @@ TEST_P(ExportRun, WritesEveryOutputFromThePeakLists) {
   ASSERT_EQ(nef.spectra[1].peaks[0].assignments.size(), 1u);
   EXPECT_EQ(nef.spectra[1].peaks[0].assignments[0][2].atom_name, "CA");
   EXPECT_EQ(nef.spectra[1].peaks[0].assignments[0][2].sequence_code, "11");
+  EXPECT_EQ(nef.spectra[1].peaks[0].assignments[0][2].chain_code, GetParam() == "nef" ? "B" : "A");
   ASSERT_FALSE(nef.shift_lists.empty());
 
   const std::string intra = formats::read_regular_file(folder.file("out/pinned/intra.txt"));
