@@ -11,8 +11,8 @@ namespace orvelle::anneal {
 
 // Classes of a residue's share (the lowest share over its tables): high from kHighShare on,
 // medium from kMediumShare on, low below. Chosen from the calibration on simulated sets (see the
-// anneal chapter of the manual): residues at or above kHighShare were right in at least 99 % of
-// the cases on every protein and condition measured.
+// anneal chapter of the manual): with the default noise, high residues were right in 93.6 to
+// 100 % of the cases on five proteins; thresholds above 0.95 gained almost nothing anywhere.
 inline constexpr double kHighShare = 0.95;
 inline constexpr double kMediumShare = 0.70;
 

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   app.add_option("--sequence", command.sequence_file, "sequence file: FASTA, one-letter text or XEASY .seq (default: the NEF project's)");
   app.add_option("--nef", command.nef_file, "NEF project: its sequence and every spectrum of a known experiment");
   app.add_option("--peaks", command.peaks, "EXP=FILE, one per list (repeatable); EXP: hsqc hncacb cbcaconh hnca hncoca hnco hncaco");
-  app.add_option("--format", command.formats, "EXP=FORMAT: sparky, nef or xeasy (default: by extension, .nef nef, .peaks xeasy, else sparky)");
+  app.add_option("--format", command.formats, "EXP=FORMAT: sparky, nef, xeasy or nmrpipe (default: by extension, .nef nef, .peaks xeasy, .tab nmrpipe, else sparky)");
   app.add_option("--axes", command.axes, "EXP=H,N,C: the nucleus of every dimension in the file's order (default: from the file or the shift ranges)");
   app.add_option("--tolerance", command.tolerances, "NUCLEUS=PPM: tolerance of H, N or C written to the tables (default: 2 x the measured scatter)");
   app.add_flag("--keep-assignments", command.keep_assignments, "pre-assign spin systems whose peaks carry an assignment (default: off)");

@@ -1,6 +1,6 @@
 #pragma once
 // STAR files (NEF, NMR-STAR) read through gemmi's CIF reader, with its errors turned into
-// ReadErrors, and the helpers the STAR readers share.
+// ReadErrors, and the frame, loop and value access the STAR readers share.
 
 #include <gemmi/cifdoc.hpp>
 #include <optional>

@@ -276,6 +276,10 @@ InputSet make_input_set(const formats::Sequence& sequence, const std::vector<Spe
   set.tables.push_back(make_table({"intra.txt", "H, N, CA, CB of residue i", {"H", "N", "CA", "CB"}}, grouping, labels));
   set.tables.push_back(
       make_table({"sequential.txt", "H, N of residue i, CA, CB of residue i-1", {"H", "N", "CA-1", "CB-1"}}, grouping, labels));
+  for (const Table& table : set.tables)
+    if (table.rows.empty())
+      throw std::runtime_error("no spin system has a shift for " + table.file + " (" + table.description +
+                               "); check that the experiments named for the lists are the right ones");
   std::vector<ConnectionRow> connections = {{1, 2, 1, 1, 0, 0, "H of residue i: intra at i, sequential at i"},
                                             {1, 2, 2, 2, 0, 0, "N of residue i: intra at i, sequential at i"},
                                             {1, 2, 3, 3, 0, -1, "CA of residue i: intra at i, sequential at i+1"},

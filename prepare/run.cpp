@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "formats/nef.hpp"
+#include "formats/nmrpipe.hpp"
 #include "formats/read_error.hpp"
 #include "formats/sequence_readers.hpp"
 #include "formats/sparky_list.hpp"
@@ -73,6 +74,7 @@ std::optional<Experiment> experiment_of_nef_spectrum(const formats::PeakList& li
 formats::PeakList read_list(Experiment experiment, const std::string& file, const std::string& format) {
   if (format == "sparky") return formats::read_sparky_list(file);
   if (format == "xeasy") return formats::read_xeasy_peaks(file);
+  if (format == "nmrpipe") return formats::read_nmrpipe_table(file);
   if (format == "nef") {
     for (formats::PeakList& list : formats::read_nef(file).spectra)
       if (experiment_of_nef_spectrum(list) == experiment) return list;

@@ -24,6 +24,9 @@ constexpr double CLEARLY_NEARER = 2.0;
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
 constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
 constexpr int LEAST_DIFFERENCES = 8;
+// Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
+// roots they match.
+constexpr int NEIGHBOUR_PASSES = 2;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
 
@@ -167,9 +170,12 @@ std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int low = order[i];
     if (!is_candidate(low) || systems[low].h < 6.4 || systems[low].h > 7.15) continue;
-    for (std::size_t j = 0; j < order.size(); ++j) {
+    // The partner lies within 0.25 ppm in N: a window of the N-sorted roots around this one.
+    std::size_t first = i;
+    while (first > 0 && systems[low].n - systems[order[first - 1]].n <= 0.25) --first;
+    for (std::size_t j = first; j < order.size() && systems[order[j]].n - systems[low].n <= 0.25; ++j) {
       const int high = order[j];
-      if (high == low || !is_candidate(high) || std::abs(systems[high].n - systems[low].n) > 0.25) continue;
+      if (high == low || !is_candidate(high)) continue;
       const double split = systems[high].h - systems[low].h;
       if (systems[high].h >= 7.0 && systems[high].h <= 7.9 && split >= 0.35 && split <= 1.1) {
         sidechain[low] = sidechain[high] = true;
@@ -398,9 +404,86 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_strength(const std:
   return split;
 }
 
+using CarbonPair = std::array<std::optional<double>, 2>;  // CA, CB
+
+// The CA/CB pairs of all roots, searchable by either shift: (shift, root) sorted per nucleus.
+class PairIndex {
+ public:
+  explicit PairIndex(std::vector<CarbonPair> pairs) : pairs_(std::move(pairs)) {
+    for (int k = 0; k < 2; ++k) {
+      for (int t = 0; t < static_cast<int>(pairs_.size()); ++t)
+        if (pairs_[t][k]) sorted_[k].emplace_back(*pairs_[t][k], t);
+      std::sort(sorted_[k].begin(), sorted_[k].end());
+    }
+  }
+  // How well the pair matches the pair of a root other than `self`: 2 for two shifts that
+  // agree, 1 for one (the other absent on either side), 0 when none agrees or one disagrees.
+  int best_match(const CarbonPair& pair, int self, double window) const {
+    int best = 0;
+    for (int key = 0; key < 2; ++key) {  // a root that agrees agrees in CA or in CB
+      if (!pair[key]) continue;
+      auto it = std::lower_bound(sorted_[key].begin(), sorted_[key].end(), std::pair(*pair[key] - window, -1));
+      for (; it != sorted_[key].end() && it->first <= *pair[key] + window; ++it) {
+        if (it->second == self) continue;
+        const CarbonPair& other = pairs_[it->second];
+        int agree = 0, disagree = 0;
+        for (int k = 0; k < 2; ++k)
+          if (pair[k] && other[k]) ++(std::abs(*pair[k] - *other[k]) <= window ? agree : disagree);
+        if (disagree == 0) best = std::max(best, agree);
+      }
+    }
+    return best;
+  }
+
+ private:
+  std::vector<CarbonPair> pairs_;
+  std::array<std::vector<std::pair<double, int>>, 2> sorted_;
+};
+
+// Without a sequential list: the CA and CB of residue i and of i-1 every root had in a pass
+// before, so that a root's i and i-1 peaks can be told apart by the roots they match.
+struct Neighbours {
+  PairIndex own, previous;
+  int self = -1;
+};
+
+// Of the HNCACB carbons of one root, the split into i and i-1 whose i-1 pair matches the i pair
+// of another root and whose i pair matches another root's i-1 pair best; ties go to strength.
+std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const std::vector<Carbon>& carbons,
+                                                                        const Neighbours& neighbours, double window) {
+  const auto by_strength = split_by_strength(carbons, 2);
+  std::vector<Carbon> ca_like, cb_like;
+  for (const Carbon& c : strongest_first(carbons)) {
+    if (c.sign == 0) return by_strength;
+    (c.sign > 0 ? ca_like : cb_like).push_back(c);
+  }
+  if (ca_like.size() > 2 || cb_like.size() > 2 || by_strength.first.size() == 1) return by_strength;  // glycine
+  const auto choices = [](std::size_t n) { return n == 2 ? std::vector<int>{0, 1} : n == 1 ? std::vector<int>{0, -1} : std::vector<int>{-1}; };
+  std::pair<std::vector<Carbon>, std::vector<Carbon>> best = by_strength;
+  int best_score = -1;
+  for (const int a : choices(ca_like.size()))
+    for (const int b : choices(cb_like.size())) {
+      CarbonPair own, previous;
+      std::pair<std::vector<Carbon>, std::vector<Carbon>> split;
+      for (int k = 0; k < static_cast<int>(ca_like.size()); ++k) {
+        (k == a ? own[0] : previous[0]) = ca_like[k].shift;
+        (k == a ? split.first : split.second).push_back(ca_like[k]);
+      }
+      for (int k = 0; k < static_cast<int>(cb_like.size()); ++k) {
+        (k == b ? own[1] : previous[1]) = cb_like[k].shift;
+        (k == b ? split.first : split.second).push_back(cb_like[k]);
+      }
+      const double tight = std::min(window, TIGHT_C);  // a wide window matches unrelated roots by chance
+      const int score = neighbours.own.best_match(previous, neighbours.self, tight) +
+                        neighbours.previous.best_match(own, neighbours.self, tight);
+      if (score > best_score) best_score = score, best = split;  // the first choice is the strength's
+    }
+  return best;
+}
+
 // CA/CB of residue i and i-1 from the HNCACB, CBCA(CO)NH, HNCA and HN(CO)CA carbons of one root:
 // a carbon the sequential lists show at the root is i-1; of the rest the stronger is i.
-void name_aliphatic(const std::vector<Carbon>& carbons, double window, SlotFiller& filler) {
+void name_aliphatic(const std::vector<Carbon>& carbons, double window, const Neighbours* neighbours, SlotFiller& filler) {
   const std::vector<Carbon> hncacb = of_experiment(carbons, Experiment::hncacb);
   const std::vector<Carbon> cbcaconh = of_experiment(carbons, Experiment::cbcaconh);
   const std::vector<Carbon> hnca = of_experiment(carbons, Experiment::hnca);
@@ -410,7 +493,8 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, SlotFille
     return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
   });
   auto [previous, current] = split_with_second_look(hncacb, sequential, window);
-  if (!has_sequential_list) std::tie(current, previous) = split_by_strength(hncacb, 2);
+  if (!has_sequential_list)
+    std::tie(current, previous) = neighbours ? split_by_neighbours(hncacb, *neighbours, window) : split_by_strength(hncacb, 2);
   name_ca_cb(current, CA, CB, filler, window, hnca);
   name_ca_cb(previous, CA_PREVIOUS, CB_PREVIOUS, filler, window, joined(hncoca, hnca));
   // The sequential list's own peaks take the slot the HNCACB gave their partners, else by shift.
@@ -596,8 +680,18 @@ std::string role_name(Role role) {
   }
 }
 
-Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const GroupingOptions& options) {
-  check_lists(spectra);
+namespace {
+
+Windows windows_of(const GroupingOptions& options) {
+  Windows windows;
+  if (options.tolerance_h) windows.h = 2 * *options.tolerance_h;
+  if (options.tolerance_n) windows.n = 2 * *options.tolerance_n;
+  if (options.tolerance_c) windows.c = 2 * *options.tolerance_c;
+  return windows;
+}
+
+// Roots from the HSQC, else from the clusters of the 3D peaks; every peak still unattached.
+Grouping rooted(const std::vector<SpectrumInput>& spectra) {
   Grouping grouping;
   const auto hsqc = std::find_if(spectra.begin(), spectra.end(), [](const SpectrumInput& s) { return s.experiment == Experiment::hsqc; });
   grouping.systems = hsqc != spectra.end() ? roots_from_hsqc(spectra, static_cast<int>(hsqc - spectra.begin()))
@@ -607,26 +701,26 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
     grouping.system_of_peak.emplace_back(s.list.peaks.size(), -1);
   }
   grouping.offsets.assign(spectra.size(), {0.0, 0.0});
-  Windows windows;
-  if (options.tolerance_h) windows.h = 2 * *options.tolerance_h;
-  if (options.tolerance_n) windows.n = 2 * *options.tolerance_n;
-  if (options.tolerance_c) windows.c = 2 * *options.tolerance_c;
-  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
-  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
-  check_every_list_attached(spectra, grouping);
-  // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
-  // become roots too, and the peaks are attached once more.
-  std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
-  if (!extra.empty()) {
-    grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
-    for (std::size_t l = 0; l < spectra.size(); ++l)
-      if (has_carbon(spectra[l].experiment)) {
-        std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
-        std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
-      }
-    sidechain = sidechain_roots(grouping.systems);
-    carbons = attach_peaks(spectra, grouping, sidechain, windows);
-  }
+  return grouping;
+}
+
+// A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
+// become roots too. True when there were any (the 3D peaks are then detached, to attach again).
+bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
+  const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
+  if (extra.empty()) return false;
+  grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
+  for (std::size_t l = 0; l < spectra.size(); ++l)
+    if (has_carbon(spectra[l].experiment)) {
+      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
+      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
+    }
+  return true;
+}
+
+// Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles.
+void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<std::vector<Carbon>>& carbons,
+                  const std::vector<bool>& sidechain, double window, Neighbours* neighbours, Grouping& grouping) {
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
     SpinSystem& system = grouping.systems[s];
     for (const PeakRef& root : system.roots) {
@@ -634,13 +728,42 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
       grouping.system_of_peak[root.list][root.peak] = static_cast<int>(s);
     }
     SlotFiller filler(system, spectra);
-    name_aliphatic(carbons[s], windows.c, filler);
-    name_carbonyl(carbons[s], windows.c, filler);
+    if (neighbours) neighbours->self = static_cast<int>(s);
+    name_aliphatic(carbons[s], window, neighbours, filler);
+    name_carbonyl(carbons[s], window, filler);
     for (const Carbon& c : carbons[s])
       if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
     settle_system(system, spectra);
   }
-  // Side chains leave the set; the remaining systems keep their order.
+}
+
+bool has_sequential_list(const std::vector<SpectrumInput>& spectra) {
+  return std::any_of(spectra.begin(), spectra.end(), [](const SpectrumInput& s) {
+    return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
+  });
+}
+
+Neighbours neighbours_of(const Grouping& grouping) {
+  std::vector<CarbonPair> own, previous;
+  for (const SpinSystem& system : grouping.systems) {
+    own.push_back({system.shift[CA], system.shift[CB]});
+    previous.push_back({system.shift[CA_PREVIOUS], system.shift[CB_PREVIOUS]});
+  }
+  return {PairIndex(std::move(own)), PairIndex(std::move(previous)), -1};
+}
+
+// The systems' carbons forgotten, and their peaks attached again, for a second naming.
+void renew_for_naming(const std::vector<std::vector<Carbon>>& carbons, Grouping& grouping) {
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    SpinSystem renewed;
+    renewed.h = grouping.systems[s].h, renewed.n = grouping.systems[s].n, renewed.roots = grouping.systems[s].roots;
+    grouping.systems[s] = renewed;
+    for (const Carbon& c : carbons[s]) grouping.roles[c.ref.list][c.ref.peak] = Role::attached;
+  }
+}
+
+// Side chains leave the set; the remaining systems keep their order and are renumbered.
+void leave_out_sidechains(const std::vector<bool>& sidechain, Grouping& grouping) {
   std::vector<int> new_number(grouping.systems.size(), -1);
   std::vector<SpinSystem> kept;
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
@@ -653,6 +776,28 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   grouping.systems = std::move(kept);
   for (auto& list : grouping.system_of_peak)
     for (int& s : list) s = s < 0 ? -1 : new_number[s];
+}
+
+}  // namespace
+
+Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const GroupingOptions& options) {
+  check_lists(spectra);
+  const Windows windows = windows_of(options);
+  Grouping grouping = rooted(spectra);
+  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
+  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  check_every_list_attached(spectra, grouping);
+  if (add_roots_of_unattached_peaks(spectra, grouping)) {
+    sidechain = sidechain_roots(grouping.systems);
+    carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  }
+  name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping);
+  for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
+    Neighbours neighbours = neighbours_of(grouping);
+    renew_for_naming(carbons, grouping);
+    name_carbons(spectra, carbons, sidechain, windows.c, &neighbours, grouping);
+  }
+  leave_out_sidechains(sidechain, grouping);
   measure_spreads(spectra, grouping);
   grouping.tolerance = {options.tolerance_h.value_or(2 * grouping.spread[0].sd),
                         options.tolerance_n.value_or(2 * grouping.spread[1].sd),

@@ -28,7 +28,8 @@ constexpr const char* USAGE =
     "          --crossover-rate X (0.8)  --null-probability X (0.1)  --w-min A,B,C,D (1,2,0.5,1)\n"
     "          --w-max A,B,C,D (3,6,1.5,1)\n"
     "peak lists: --peak-lists sparky|nef|sparky,nef  --experiments LIST (hsqc,hncacb,cbcaconh;\n"
-    "          also hnca, hncoca, hnco, hncaco)  --label-peaks  --reference-offset PPM_H,PPM_N (0.01,0.05)\n";
+    "          also hnca, hncoca, hnco, hncaco)  --label-peaks  --reference-offset PPM_H,PPM_N (0.01,0.05)\n"
+    "          --no-tables (write the peak lists only)\n";
 
 template <typename T>
 bool parse_value(std::string_view text, T& value) {
@@ -137,9 +138,13 @@ bool parse_arguments(int argc, char** argv, SimulationOptions& options, std::str
   bool peak_list_option = false;
   for (int k = 1; k < argc; ++k) {
     const std::string_view name = argv[k];
-    if (name == "--carbonyl" || name == "--label-peaks") {
-      (name == "--carbonyl" ? options.carbonyl : options.peak_lists.label_peaks) = true;
-      peak_list_option = peak_list_option || name == "--label-peaks";
+    bool* flag = name == "--carbonyl"      ? &options.carbonyl
+                 : name == "--label-peaks" ? &options.peak_lists.label_peaks
+                 : name == "--no-tables"   ? &options.peak_lists.only
+                                           : nullptr;
+    if (flag != nullptr) {
+      *flag = true;
+      peak_list_option = peak_list_option || flag != &options.carbonyl;
       continue;
     }
     if (k + 1 >= argc) {
@@ -158,7 +163,7 @@ bool parse_arguments(int argc, char** argv, SimulationOptions& options, std::str
     return false;
   }
   if (peak_list_option && !options.peak_lists.wanted()) {
-    error = "--experiments, --label-peaks and --reference-offset need --peak-lists sparky, nef or sparky,nef";
+    error = "--experiments, --label-peaks, --reference-offset and --no-tables need --peak-lists sparky, nef or sparky,nef";
     return false;
   }
   return true;
@@ -179,7 +184,8 @@ void print_summary(const SimulationOptions& options, const orvelle::tools::Simul
   }
 }
 
-void print_peak_list_summary(const orvelle::tools::PeakListSet& lists) {
+void print_peak_list_summary(const std::string& folder, const orvelle::tools::PeakListSet& lists) {
+  std::printf("%s: peak lists of %zu residues\n", folder.c_str(), lists.residues.size());
   for (const auto& list : lists.lists) {
     std::printf("peak list %s: %zu peaks (%d of %d true peaks left out, %d noise peaks)\n",
                 std::string(orvelle::tools::experiment_name(list.experiment)).c_str(), list.peaks.size(), list.n_missing,
@@ -204,11 +210,11 @@ int main(int argc, char** argv) {
   orvelle::tools::SimulatedSet set;
   if (!orvelle::tools::READ_SHIFT_LIST(options.shifts_file, residues, error) ||
       !orvelle::tools::SIMULATE(options, residues, set, error) ||
-      !orvelle::tools::WRITE_SIMULATED_SET(options, set, error)) {
+      (!options.peak_lists.only && !orvelle::tools::WRITE_SIMULATED_SET(options, set, error))) {
     std::cerr << "orvelle_simulate: " << error << '\n';
     return 1;
   }
-  print_summary(options, set);
+  if (!options.peak_lists.only) print_summary(options, set);
   if (options.peak_lists.wanted()) {
     const auto sequence = orvelle::tools::selected_residues(options.first_residue, options.last_residue, residues);
     const orvelle::tools::PeakNoise noise{options.seed, options.missing_fraction, options.noise_peaks,
@@ -220,7 +226,7 @@ int main(int argc, char** argv) {
       std::cerr << "orvelle_simulate: " << *failure << '\n';
       return 1;
     }
-    print_peak_list_summary(lists);
+    print_peak_list_summary(options.output_folder, lists);
   }
   return 0;
 }

@@ -259,6 +259,12 @@ std::string peak_lists_summary(const PeakListSet& set, const PeakListOptions& op
     text += list_file_name(list, "_truth.txt") + "\n";
   }
   if (options.nef) text += "peaks.nef: every spectrum above, one frame each\n";
+  if (!set.side_chain_shifts.empty()) {
+    text += "# shifts drawn for the side-chain NH2 peaks (the shift list has none): residue atom ppm\n";
+    for (const auto& [atom, shift] : set.side_chain_shifts) {
+      text += std::to_string(atom.residue) + " " + atom.atom + " " + fixed(shift, 3) + "\n";
+    }
+  }
   return text;
 }
 
@@ -268,17 +274,28 @@ std::optional<std::string> write_file_whole(const std::string& path, const std::
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
-    if (!file) return "cannot write " + path + "; check that its folder exists and is writable";
+    if (!file) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      return "cannot write " + path + "; check that its folder exists and is writable";
+    }
   }
   std::error_code code;
   std::filesystem::rename(temporary, path, code);
-  if (code) return "cannot write " + path + " (" + code.message() + "); check that its folder is writable";
+  if (code) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return "cannot write " + path + " (" + code.message() + "); check that nothing else of that name is in the way";
+  }
   return std::nullopt;
 }
 
 std::optional<std::string> write_peak_lists(const std::string& folder, const PeakListSet& set,
                                             const PeakListOptions& options, const std::string& source) {
   const std::filesystem::path base(folder);
+  std::error_code code;
+  std::filesystem::create_directories(base, code);
+  if (code) return "cannot create the folder " + folder + " (" + code.message() + "); choose another --out";
   std::vector<std::pair<std::string, std::string>> files;
   for (const SimulatedPeakList& list : set.lists) {
     if (options.sparky) files.emplace_back(list_file_name(list, ".list"), sparky_list_text(set, list, options.label_peaks));

@@ -24,10 +24,12 @@ std::string truth_list_text(const SimulatedPeakList& list);
 // The sequence as FASTA; the header names the first residue number (`>name first=N`).
 std::string fasta_text(const PeakListSet& set, const std::string& name);
 
-// `peak_lists.txt`: the files, their peak counts and the referencing offsets of every spectrum.
+// `peak_lists.txt`: the files, their peak counts, the referencing offsets of every spectrum and
+// the side-chain shifts that were drawn.
 std::string peak_lists_summary(const PeakListSet& set, const PeakListOptions& options, const std::string& source);
 
-// Writes the files the options ask for into `folder` (each under a temporary name, then renamed).
+// Writes the files the options ask for into `folder`, created when missing (each file under a
+// temporary name, then renamed).
 // Returns an error message naming the file when one cannot be written.
 std::optional<std::string> write_peak_lists(const std::string& folder, const PeakListSet& set,
                                             const PeakListOptions& options, const std::string& source);

@@ -67,8 +67,7 @@ std::vector<SideChainPeak> side_chain_carbons(Experiment experiment) {
   return {};
 }
 
-// Atom names of the NH2 group and its carbons, with typical shifts of the atoms the shift list
-// does not give (mean and spread, ppm).
+// Atom names of the NH2 group and of its carbons.
 struct SideChainAmide {
   char code;
   const char* nitrogen;
@@ -81,6 +80,7 @@ constexpr std::array<SideChainAmide, 2> SIDE_CHAIN_AMIDES = {{
     {'Q', "NE2", {"HE21", "HE22"}, {"CD", "CG", "CB"}},
 }};
 
+// Typical shifts (mean and spread, ppm) of the side-chain atoms the shift list does not give.
 struct TypicalShift {
   char code;
   const char* atom;
@@ -169,8 +169,8 @@ bool has_amide_proton(const ResidueShifts& residue) {
   return residue.code != 'P' && is_present(residue.shift[NUCLEUS_H]) && is_present(residue.shift[NUCLEUS_N]);
 }
 
-void plan_backbone_peaks(const PeakListSet& set, Experiment experiment, const std::vector<Axis>& axes,
-                         std::vector<PeakPlan>& plans) {
+std::vector<PeakPlan> backbone_peaks(const PeakListSet& set, Experiment experiment, const std::vector<Axis>& axes) {
+  std::vector<PeakPlan> plans;
   const int n = static_cast<int>(set.residues.size());
   for (int k = 0; k < n; ++k) {
     const ResidueShifts& residue = set.residues[static_cast<std::size_t>(k)];
@@ -191,10 +191,11 @@ void plan_backbone_peaks(const PeakListSet& set, Experiment experiment, const st
       plans.push_back({in_axis_order(axes, amide_n, &atom, amide_h), carbon.strength, carbon.sign});
     }
   }
+  return plans;
 }
 
-void plan_side_chain_peaks(const PeakListSet& set, Experiment experiment, const std::vector<Axis>& axes,
-                           std::vector<PeakPlan>& plans) {
+std::vector<PeakPlan> side_chain_peaks(const PeakListSet& set, Experiment experiment, const std::vector<Axis>& axes) {
+  std::vector<PeakPlan> plans;
   for (const ResidueShifts& residue : set.residues) {
     const SideChainAmide* amide = side_chain_amide(residue.code);
     if (amide == nullptr) continue;
@@ -212,6 +213,7 @@ void plan_side_chain_peaks(const PeakListSet& set, Experiment experiment, const 
       }
     }
   }
+  return plans;
 }
 
 struct SpectrumNoise {
@@ -293,9 +295,9 @@ SimulatedPeakList simulate_list(const PeakListSet& set, Experiment experiment, c
   list.offset_n = rounded(options.reference_offset_n * gaussian(random));
   const SpectrumNoise spectrum{noise, list.offset_h, list.offset_n};
 
-  std::vector<PeakPlan> plans;
-  plan_backbone_peaks(set, experiment, list.axes, plans);
-  plan_side_chain_peaks(set, experiment, list.axes, plans);
+  std::vector<PeakPlan> plans = backbone_peaks(set, experiment, list.axes);
+  const std::vector<PeakPlan> side_chain = side_chain_peaks(set, experiment, list.axes);
+  plans.insert(plans.end(), side_chain.begin(), side_chain.end());
   list.n_true = static_cast<int>(plans.size());
   list.n_missing = std::clamp(static_cast<int>(std::lround(noise.missing_fraction * list.n_true)), 0, list.n_true);
   shuffle_in_place(plans, random);

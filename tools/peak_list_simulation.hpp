@@ -31,6 +31,7 @@ struct PeakListOptions {
   bool sparky = false;
   bool nef = false;
   bool label_peaks = false;        // write the true assignment instead of an unassigned label
+  bool only = false;               // write the peak lists without the spectrum tables
   double reference_offset_h = 0.01;  // scale of the per-spectrum referencing offsets, ppm
   double reference_offset_n = 0.05;
   bool wanted() const { return sparky || nef; }

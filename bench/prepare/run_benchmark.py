@@ -5,11 +5,12 @@
    noise, 5 % of the true peaks missing and noise peaks of 5 % of a list's true peaks) of every
    protein in ../shared/data/shifts, for every seed: the share of spin systems grouped right, that
    is every shift of every row of the system taken from true peaks of one residue, of the atom and
-   residue offset of its column.
+   residue offset of its column; and the same from the HSQC and the HNCACB alone.
 2. The real NEF project sec5_ccpn.nef against its own assignments (check_nef_grouping.py).
 3. Wall time of orvelle_prepare on the largest simulated set (best of 3 runs).
 
-usage: run_benchmark.py [--build build/prepare] [--seeds 1,2,3] [--work /tmp/orvelle-prepare-bench]"""
+usage: run_benchmark.py [--build build/prepare] [--seeds 1,2,3] [--work /tmp/orvelle-prepare-bench]
+       run_benchmark.py --score FOLDER [--min-right N]   (one simulated folder, as the end-to-end test does)"""
 import argparse
 import collections
 import glob
@@ -57,9 +58,9 @@ def simulate(build, shifts, folder, seed):
     return noise
 
 
-def prepare_command(build, folder):
+def prepare_command(build, folder, experiments=EXPERIMENTS):
     command = [os.path.join(build, 'orvelle_prepare'), '--sequence', os.path.join(folder, 'sequence.fasta')]
-    for experiment in EXPERIMENTS:
+    for experiment in experiments:
         command += ['--peaks', f'{experiment}={os.path.join(folder, experiment + ".list")}']
     return command + ['--out', os.path.join(folder, 'prepared'), '--force']
 
@@ -137,11 +138,18 @@ def main():
     parser.add_argument('--build', default=os.path.join(ROOT, 'build', 'prepare'))
     parser.add_argument('--seeds', default='1,2,3')
     parser.add_argument('--work', default='/tmp/orvelle-prepare-bench')
+    parser.add_argument('--score', metavar='FOLDER', help='only score FOLDER/prepared against the truth files in FOLDER')
+    parser.add_argument('--min-right', type=int, default=0, help='with --score: exit 1 below this many right')
     args = parser.parse_args()
+    if args.score:
+        systems, right, _ = score(args.score)
+        print(f'{right} of {systems} spin systems with table rows grouped right')
+        sys.exit(1 if right < args.min_right else 0)
     os.makedirs(args.work, exist_ok=True)
     seeds = [int(s) for s in args.seeds.split(',')]
-    print('protein     seed  peaks  noise/list  residues  roots  complete  partial  ambiguous  grouped right')
-    total_systems = total_right = 0
+    print('protein     seed  peaks  noise/list  residues  roots  complete  partial  ambiguous  grouped right'
+          '           HSQC and HNCACB alone')
+    total_systems = total_right = alone_systems = alone_right = 0
     largest = (0, None)
     for shifts in sorted(glob.glob(os.path.join(SHARED, 'shifts', '*.csv'))):
         protein = os.path.splitext(os.path.basename(shifts))[0]
@@ -155,10 +163,16 @@ def main():
             total_systems += systems
             total_right += right
             largest = max(largest, (peaks, folder))
+            run(prepare_command(args.build, folder, ['hsqc', 'hncacb']))
+            systems_alone, right_alone, _ = score(folder)
+            alone_systems += systems_alone
+            alone_right += right_alone
             print(f'{protein:10s} {seed:5d} {peaks:6d} {noise:11d} {residues_with_peaks(folder):9d} {roots:>6s} '
-                  f'{complete:>9s} {partial:>8s} {ambiguous:>10s}  {right}/{systems} ({100.0 * right / systems:.1f} %)')
+                  f'{complete:>9s} {partial:>8s} {ambiguous:>10s}  {right}/{systems} ({100.0 * right / systems:.1f} %)'
+                  f'   {right_alone}/{systems_alone} ({100.0 * right_alone / systems_alone:.1f} %)')
     print(f'all: {total_right} of {total_systems} spin systems with table rows grouped right '
-          f'({100.0 * total_right / total_systems:.1f} %)')
+          f'({100.0 * total_right / total_systems:.1f} %); from the HSQC and HNCACB alone {alone_right} of '
+          f'{alone_systems} ({100.0 * alone_right / alone_systems:.1f} %)')
 
     nef_out = os.path.join(args.work, 'sec5')
     run([os.path.join(args.build, 'orvelle_prepare'), '--nef', os.path.join(SHARED, 'formats', 'sec5_ccpn.nef'),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -144,8 +145,10 @@ std::string comparable(const std::string& out) {
 }
 
 TEST_F(AnnealProgram, SweepRunGivesTheSameOutputWithOneThreadAndWithFour) {
-  for (const char* objective : {"", "likelihood\n1.0\n3\n4\n0\n0\n"}) {
-    SCOPED_TRACE(*objective == '\0' ? "score" : "likelihood");
+  // The score named and the likelihood, each with a short confidence sampling.
+  for (const char* objective : {"score\n300\n", "likelihood\n1.0\n3\n4\n0\n0\n300\n"}) {
+    const bool likelihood = objective[0] == 'l';
+    SCOPED_TRACE(likelihood ? "likelihood" : "score");
     Parameters p;
     p.replicas = "4";
     p.sweeps = "120";
@@ -166,7 +169,7 @@ TEST_F(AnnealProgram, SweepRunGivesTheSameOutputWithOneThreadAndWithFour) {
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(tables[0], tables[1]);
     EXPECT_EQ(confidences[0], confidences[1]);
-    EXPECT_EQ(outs[0].find(" likelihood\n") != std::string::npos, *objective != '\0') << outs[0];
+    EXPECT_EQ(outs[0].find(" likelihood\n") != std::string::npos, likelihood) << outs[0];
   }
 }
 
@@ -208,6 +211,14 @@ TEST_F(AnnealProgram, ConfidenceSamplingLeavesTheResultAsTheCoolingFoundIt) {
     }
     EXPECT_EQ(results[0], results[1]);
   }
+
+  // A confidence file that cannot be written ends the run like any other output file.
+  std::filesystem::remove(folder_.file("result_confidence.txt"));
+  std::filesystem::create_directory(folder_.file("result_confidence.txt"));
+  Parameters p;
+  p.objective = "score\n50\n";
+  EXPECT_EQ(run(p), EXIT_OUTPUT_ERROR);
+  EXPECT_NE(err_.find("result_confidence.txt"), std::string::npos) << err_;
 }
 
 TEST_F(AnnealProgram, StartsFromAResultFileOfAnyProgram) {

@@ -38,7 +38,7 @@ struct Prepared {
 
 // Twelve residues of which the fourth is a glycine and the seventh a serine.
 Prepared prepare_twelve(const PrepareOptions& options = {}, int first_number = 1,
-                        void (*edit)(std::vector<SpectrumInput>&) = nullptr) {
+                        void (*edit)(std::vector<SpectrumInput>&) = nullptr) {  // edits the lists before grouping
   spin_systems::test_lists::Simulated s;
   s.residues = spin_systems::test_lists::twelve_residues();
   Prepared p;
@@ -106,6 +106,34 @@ TEST(InputSet, ProgramsReadEveryFileWritten) {
   EXPECT_EQ(text_of(out + "/summary.txt"), "summary\n");
 }
 
+TEST(InputSet, CarbonylListsAddTwoTablesAndTheirConnections) {
+  const test_files::ScratchFolder folder;
+  const Prepared p = prepare_twelve({}, 1, [](std::vector<SpectrumInput>& spectra) {
+    spin_systems::test_lists::Simulated s;
+    s.residues = spin_systems::test_lists::twelve_residues();
+    spin_systems::test_lists::add_carbonyl_lists(s, spectra);
+  });
+  const std::string out = folder.file("protein");
+  write_input_set(out, p.set, "", false);
+  std::ostringstream echo;
+  Stop stop;
+  Array<SPECTRUM_TABLE> tables(4);
+  for (int k = 1; k <= 4; ++k)
+    ASSERT_TRUE(READ_SPECTRUM_TABLE(k, out + "/" + p.set.tables[k - 1].file, 12, echo, tables(k), stop)) << stop.error_text;
+  EXPECT_EQ(p.set.tables[2].file, "carbonyl_intra.txt");
+  EXPECT_EQ(tables(3).n_peaks, 12);
+  EXPECT_EQ(tables(4).n_peaks, 11);
+  EXPECT_FLOAT_EQ(tables(3).shift(6, 3), 175.5f);  // C' of residue index 5
+  EXPECT_FLOAT_EQ(tables(4).shift(5, 3), 175.2f);  // the same residue's row (the first residue has none): the C' before it
+  CONNECTION_TABLE connections;
+  ASSERT_TRUE(READ_CONNECTION_TABLE(out + "/connections.txt", "", tables, echo, connections, stop)) << stop.error_text;
+  EXPECT_EQ(connections.n_connections, 9);
+  std::istringstream console(out + "/control_anneal.txt\n");
+  ANNEAL_PARAMETERS anneal;
+  ASSERT_TRUE(READ_ANNEAL_CONTROL_FILE(console, echo, anneal, stop)) << stop.error_text << stop.console_line;
+  EXPECT_EQ(anneal.ca_column, (std::vector<int>{3, 0, 0, 0}));
+}
+
 TEST(InputSet, SpinSystemRecordsNameThePeaksOfEveryRow) {
   const test_files::ScratchFolder folder;
   const Prepared p = prepare_twelve();
@@ -150,6 +178,23 @@ TEST(InputSet, RefusesEmptyAndOverlongSequences) {
   EXPECT_THROW(make_input_set(sequence_of("", 1), spectra, grouping, {}), std::runtime_error);
   EXPECT_THROW(make_input_set(sequence_of(std::string(501, 'K'), 1), spectra, grouping, {}), std::runtime_error);
   EXPECT_NO_THROW(make_input_set(sequence_of(std::string(500, 'K'), 1), spectra, grouping, {}));
+}
+
+TEST(InputSet, RefusesATableNoSpinSystemHasARowFor) {
+  spin_systems::test_lists::Simulated s;
+  s.residues = spin_systems::test_lists::twelve_residues();
+  std::vector<SpectrumInput> spectra = {spin_systems::test_lists::hncacb_set(s)[0]};
+  formats::PeakList hnca = spin_systems::test_lists::empty_list("hnca", 3);
+  spin_systems::test_lists::ListMaker maker(s);
+  for (const auto& r : s.residues) maker.add(hnca, r, r.ca, 10.0, true);  // CA(i) only: nothing for i-1
+  spectra.push_back(spin_systems::test_lists::spectrum(spin_systems::Experiment::hnca, hnca));
+  const auto grouping = spin_systems::group_spin_systems(spectra, {});
+  try {
+    make_input_set(sequence_of("MKLGEVSKLEDA", 1), spectra, grouping, {});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("no spin system has a shift for sequential.txt"), std::string::npos) << error.what();
+  }
 }
 
 TEST(WriteInputSet, NonEmptyFolderOnlyWithForceAndNothingLeftOnFailure) {

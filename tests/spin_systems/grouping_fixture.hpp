@@ -83,6 +83,22 @@ inline std::vector<SpectrumInput> hncacb_set(const Simulated& s, bool with_hsqc 
   return set;
 }
 
+// HNCO (C' of i-1) and HN(CA)CO (C' of i at height 10, of i-1 at 4) of residues whose C' is
+// 174 + 0.3 x their index, appended to `set`.
+inline void add_carbonyl_lists(const Simulated& s, std::vector<SpectrumInput>& set) {
+  ListMaker maker(s);
+  formats::PeakList hnco = empty_list("hnco", 3), hncaco = empty_list("hncaco", 3);
+  const auto carbonyl = [](std::size_t i) { return 174.0 + 0.3 * static_cast<double>(i); };
+  for (std::size_t i = 0; i < s.residues.size(); ++i) {
+    maker.add(hncaco, s.residues[i], carbonyl(i), 10.0, true);
+    if (i == 0) continue;
+    maker.add(hnco, s.residues[i], carbonyl(i - 1), 10.0, true);
+    maker.add(hncaco, s.residues[i], carbonyl(i - 1), 4.0, true);
+  }
+  set.push_back(spectrum(Experiment::hnco, hnco));
+  set.push_back(spectrum(Experiment::hncaco, hncaco));
+}
+
 // Twelve well separated residues: a glycine at 3 and a serine at 6.
 inline std::vector<Residue> twelve_residues() {
   std::vector<Residue> residues;

@@ -148,6 +148,21 @@ TEST(Grouping, ResidueMissingFromTheHsqcIsRootedOnIts3DPeaks) {
   EXPECT_EQ(system.status(), "complete");
 }
 
+TEST(Grouping, HncacbAloneTellsIFromIMinusOneByTheRootsTheyMatch) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s, true, false);
+  // At residue 8 the i-1 peaks came out stronger than the i peaks.
+  for (formats::Peak& peak : set[1].list.peaks)
+    if (peak.position[0] == s.residues[8].h) *peak.height = std::abs(*peak.height) > 5 ? *peak.height / 4 : *peak.height * 4;
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, s.residues[8]);
+  expect_shift(system, CA, s.residues[8].ca, 1e-9, "residue 8");
+  expect_shift(system, CB, s.residues[8].cb, 1e-9, "residue 8");
+  expect_shift(system, CA_PREVIOUS, s.residues[7].ca, 1e-9, "residue 8");
+  expect_shift(system, CB_PREVIOUS, s.residues[7].cb, 1e-9, "residue 8");
+}
+
 TEST(Grouping, ExtraCarbonOfOneSlotMarksTheSystemAmbiguous) {
   Simulated s;
   s.residues = test_lists::twelve_residues();

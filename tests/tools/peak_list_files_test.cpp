@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include <gemmi/cif.hpp>
 #include <gemmi/numb.hpp>
 
+#include "formats/nef.hpp"
+#include "formats/sequence_readers.hpp"
 #include "formats/sparky_list.hpp"
 
 namespace orvelle::tools {
@@ -39,11 +42,14 @@ std::string file_text(const std::filesystem::path& path) {
   return text.str();
 }
 
-PeakListSet simulated_set() {
+PeakListSet simulated_set_of(const std::vector<ResidueShifts>& residues) {
   PeakListOptions options;
-  options.experiments = {Experiment::hsqc, Experiment::hncacb, Experiment::cbcaconh, Experiment::hnco};
-  return simulate_peak_lists(fixture_residues(), options, PeakNoise{3, 0.1, 2, 0.01, 0.1, 0.1});
+  options.experiments = {Experiment::hsqc, Experiment::hncacb, Experiment::cbcaconh, Experiment::hnca,
+                         Experiment::hncoca, Experiment::hnco, Experiment::hncaco};
+  return simulate_peak_lists(residues, options, PeakNoise{3, 0.1, 2, 0.01, 0.1, 0.1});
 }
+
+PeakListSet simulated_set() { return simulated_set_of(fixture_residues()); }
 
 TEST(SimulatedSparkyLabel, NamesTheResidueWhereItChangesAndQuestionMarksForNoise) {
   const PeakListSet set = simulate_peak_lists(fixture_residues(), PeakListOptions{}, PeakNoise{});
@@ -105,12 +111,7 @@ TEST(SimulatedSparkyList, IsReadBackWithItsPositionsHeightsAndLabels) {
 // The NEF file parsed as STAR: the sequence with three-letter names and the list's numbers, and per
 // spectrum its classification, axis codes, the H-N transfer and one peak row per simulated peak.
 TEST(SimulatedNefFile, HoldsTheSequenceAndOneSpectrumFramePerList) {
-  const PeakListSet set = simulate_peak_lists(selected_residues(2, 9, fixture_residues()), [] {
-    PeakListOptions options;
-    options.experiments = {Experiment::hsqc, Experiment::hncacb, Experiment::cbcaconh, Experiment::hnca,
-                           Experiment::hncoca, Experiment::hnco, Experiment::hncaco};
-    return options;
-  }(), PeakNoise{5, 0.1, 2, 0.01, 0.1, 0.1});
+  const PeakListSet set = simulated_set_of(selected_residues(2, 9, fixture_residues()));
   const std::string classifications[] = {"H[N]", "H[N[{CA|ca[Cali]}]]", "H[N[co[{CA|ca[C]}]]]", "H[N[CA]]",
                                          "H[N[co[CA]]]", "H[N[CO]]", "H[N[ca[CO]]]"};
   for (const bool labelled : {false, true}) {
@@ -170,6 +171,54 @@ TEST(SimulatedNefFile, HoldsTheSequenceAndOneSpectrumFramePerList) {
   }
 }
 
+// The NEF file read back by the project's NEF reader: the sequence with its numbers, every spectrum
+// with its classification and nuclei, and every peak with its position, height and labels.
+TEST(SimulatedNefFile, IsReadBackByTheNefReader) {
+  const std::vector<ResidueShifts> residues = selected_residues(2, 9, fixture_residues());
+  const PeakListSet set = simulated_set_of(residues);
+  const std::filesystem::path folder = fresh_folder("nef");
+  for (const bool labelled : {false, true}) {
+    const std::string path = (folder / "peaks.nef").string();
+    ASSERT_FALSE(write_file_whole(path, nef_text(set, labelled)));
+    const formats::NefProject project = formats::read_nef(path);
+    ASSERT_EQ(project.sequence.residues.size(), residues.size());
+    for (std::size_t k = 0; k < residues.size(); ++k) {
+      EXPECT_EQ(project.sequence.residues[k].number, residues[k].number);
+      EXPECT_EQ(project.sequence.residues[k].code, residues[k].code);
+    }
+    ASSERT_EQ(project.spectra.size(), set.lists.size());
+    for (std::size_t k = 0; k < set.lists.size(); ++k) {
+      const SimulatedPeakList& list = set.lists[k];
+      const formats::PeakList& spectrum = project.spectra[k];
+      ASSERT_EQ(spectrum.dimensions.size(), list.axes.size());
+      for (std::size_t d = 0; d < list.axes.size(); ++d) {
+        const formats::Nucleus expected = list.axes[d] == Axis::H   ? formats::Nucleus::H
+                                          : list.axes[d] == Axis::N ? formats::Nucleus::N
+                                                                    : formats::Nucleus::C;
+        EXPECT_EQ(spectrum.dimensions[d].nucleus, expected);
+      }
+      ASSERT_EQ(spectrum.peaks.size(), list.peaks.size());
+      for (std::size_t p = 0; p < list.peaks.size(); ++p) {
+        const ListPeak& peak = list.peaks[p];
+        const formats::Peak& back = spectrum.peaks[p];
+        EXPECT_EQ(back.id, std::to_string(p + 1));
+        EXPECT_EQ(back.position, peak.position);
+        ASSERT_TRUE(back.height.has_value());
+        EXPECT_EQ(*back.height, peak.height);
+        const bool assigned = labelled && !peak.is_noise();
+        const bool read_assigned = !back.assignments.empty() && !back.assignments[0].empty() &&
+                                   !back.assignments[0][0].empty();
+        ASSERT_EQ(read_assigned, assigned) << spectrum.name << " peak " << p + 1;
+        if (!assigned) continue;
+        for (std::size_t d = 0; d < list.axes.size(); ++d) {
+          EXPECT_EQ(back.assignments[0][d].sequence_code, std::to_string(peak.atoms[d].residue));
+          EXPECT_EQ(back.assignments[0][d].atom_name, peak.atoms[d].atom);
+        }
+      }
+    }
+  }
+}
+
 TEST(SimulatedTruthList, GivesTheAtomsOfEveryPeakInListOrder) {
   const PeakListSet set = simulated_set();
   for (const SimulatedPeakList& list : set.lists) {
@@ -203,7 +252,14 @@ TEST(SimulatedTruthList, GivesTheAtomsOfEveryPeakInListOrder) {
 
 TEST(SimulatedFasta, NamesTheFirstResidueNumberOfTheList) {
   const PeakListSet set = simulate_peak_lists(selected_residues(3, 9, fixture_residues()), PeakListOptions{}, PeakNoise{});
-  EXPECT_EQ(fasta_text(set, "ubiquitin"), ">ubiquitin first=3\nGIPPDQQ\n");
+  const std::string text = fasta_text(set, "ubiquitin");
+  EXPECT_EQ(text, ">ubiquitin first=3\nGIPPDQQ\n");
+  const std::string path = (fresh_folder("fasta") / "sequence.fasta").string();
+  ASSERT_FALSE(write_file_whole(path, text));
+  const formats::Sequence sequence = formats::read_fasta(path, 3);
+  ASSERT_EQ(sequence.residues.size(), 7u);
+  EXPECT_EQ(sequence.residues.front().code, 'G');
+  EXPECT_EQ(sequence.residues.back().number, 9);
 }
 
 TEST(WriteSimulatedPeakLists, WritesTheFilesOfTheChosenFormats) {
@@ -228,16 +284,27 @@ TEST(WriteSimulatedPeakLists, WritesTheFilesOfTheChosenFormats) {
     }
     const std::string summary = file_text(folder / "peak_lists.txt");
     EXPECT_NE(summary.find("residues 1 to 9"), std::string::npos) << summary;
+    char side_chain[64];
+    std::snprintf(side_chain, sizeof side_chain, "\n8 NE2 %.3f\n", set.true_shift({8, "NE2"}));
+    EXPECT_NE(summary.find(side_chain), std::string::npos) << summary;
   }
 }
 
-TEST(WriteSimulatedPeakLists, NamesTheFileItCannotWrite) {
-  const std::filesystem::path folder = fresh_folder("missing") / "no_such_folder";
+TEST(WriteSimulatedPeakLists, NamesWhatItCannotWrite) {
+  const std::filesystem::path base = fresh_folder("unwritable");
+  ASSERT_FALSE(write_file_whole((base / "file").string(), "a file where a folder is expected\n"));
+  ASSERT_TRUE(std::filesystem::create_directories(base / "hsqc.list"));  // a folder where the list goes
   PeakListOptions options;
   options.sparky = true;
-  const std::optional<std::string> error = write_peak_lists(folder.string(), simulated_set(), options, "fixture.csv");
-  ASSERT_TRUE(error);
-  EXPECT_NE(error->find((folder / "hsqc.list").string()), std::string::npos) << *error;
+  const struct {
+    std::filesystem::path folder, named;
+  } cases[] = {{base / "file" / "sub", base / "file" / "sub"}, {base, base / "hsqc.list"}};
+  for (const auto& c : cases) {
+    const std::optional<std::string> error = write_peak_lists(c.folder.string(), simulated_set(), options, "fixture.csv");
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find(c.named.string()), std::string::npos) << *error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(base / "hsqc.list.tmp"));
 }
 
 }  // namespace
