@@ -10,6 +10,7 @@
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/text.hpp"
+#include "input/limits.hpp"
 
 namespace orvelle {
 
@@ -51,6 +52,7 @@ bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_
   FreeFormatReader reader(file, std::string(trim_blanks(connection_file_name)));
   connections = CONNECTION_TABLE{};
   if (!reader.read(integer_item(connections.n_connections), "the number of rows")) return read_error(stop, reader);
+  if (!check_count(stop, reader, "the number of rows", connections.n_connections, MAX_CONNECTIONS)) return false;
   // Rows are collected as they are read, so that a wrong, very large count ends at the end of the
   // file with a read error instead of reserving room for rows that are not there.
   std::vector<ConnectionRow> rows;

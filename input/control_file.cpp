@@ -9,6 +9,7 @@
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/text.hpp"
+#include "input/limits.hpp"
 
 namespace orvelle {
 
@@ -32,10 +33,11 @@ bool read_parameters(Program program, ControlFileReader& file, RUN_PARAMETERS& p
   if (!READ_FILE_NAMES(file, p)) return false;
   const bool hybrid = program == Program::hybrid;
   if (!file.skip_line("the parameters' heading")) return false;
-  if (!file.value(p.group_size, "group_size") || !file.value(p.pool_size, "pool_size") ||
-      !file.value(p.n_steps, "n_steps") ||
-      !file.value(p.n_nsga_attempts, hybrid ? "n_nsga_attempts" : "number of attempts") ||
-      (hybrid && !file.value(p.n_mc_attempts, "n_mc_attempts")) || !file.value(p.n_free_steps, "n_free_steps") ||
+  if (!file.count(p.group_size, "group_size", MAX_GROUP_SIZE) ||
+      !file.count(p.pool_size, "pool_size", MAX_GROUP_SIZE) || !file.count(p.n_steps, "n_steps", MAX_STEPS) ||
+      !file.count(p.n_nsga_attempts, hybrid ? "n_nsga_attempts" : "number of attempts", MAX_STEPS) ||
+      (hybrid && !file.count(p.n_mc_attempts, "n_mc_attempts", MAX_STEPS)) ||
+      !file.count(p.n_free_steps, "n_free_steps", MAX_STEPS) ||
       !file.value(p.mutation_rate, "mutation_rate") || !file.value(p.add_mutation_rate, "add_mutation_rate") ||
       !file.value(p.crossover_rate, "crossover_rate") || !file.value(p.null_probability, "null_probability")) {
     return false;
@@ -124,13 +126,16 @@ bool ControlFileReader::value_item(const ReadItem& item, std::string_view what) 
 
 bool ControlFileReader::value(int& target, std::string_view what) { return value_item(integer_item(target), what); }
 bool ControlFileReader::value(float& target, std::string_view what) { return value_item(real_item(target), what); }
+bool ControlFileReader::count(int& target, std::string_view what, int limit) {
+  return value(target, what) && check_count(stop_, reader_, what, target, limit);
+}
 bool ControlFileReader::value(std::string& target, std::string_view what) {
   return value_item(text_item(target, FILE_NAME_LENGTH), what);
 }
 
 bool READ_FILE_NAMES(ControlFileReader& file, RUN_PARAMETERS& p) {
   if (!file.word(p.sequence_file_name, "sequence file name")) return false;
-  if (!file.value(p.n_tables, "number of tables")) return false;
+  if (!file.count(p.n_tables, "number of tables", MAX_TABLES)) return false;
   // The names are added as they are read: a wrong, very large count then ends at the end of the
   // file with a read error instead of reserving room for names that are not there.
   p.spectrum_file_names.clear();

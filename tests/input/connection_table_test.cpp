@@ -57,18 +57,12 @@ TEST(ReadConnectionTable, RowsInFileOrder) {
   EXPECT_EQ(c.rows(2, OFFSET_B), 1);
 }
 
-TEST(ReadConnectionTable, EmptyAndNegativeCounts) {
+TEST(ReadConnectionTable, EmptyTable) {
   const test_files::ScratchFolder folder;
   const ConnectionRead none = read_connections(folder.write("none.txt", "0\n"));
   ASSERT_TRUE(none.ok);
   EXPECT_EQ(none.out, " Finish reading connection table, which has  0 rows\n");
   EXPECT_TRUE(none.connections.rows.empty());
-
-  const ConnectionRead negative = read_connections(folder.write("negative.txt", "-2\n1 2 1 1 0 0\n"));
-  ASSERT_TRUE(negative.ok);
-  EXPECT_EQ(negative.out, " Finish reading connection table, which has -2 rows\n");
-  EXPECT_EQ(negative.connections.n_connections, -2);
-  EXPECT_TRUE(negative.connections.rows.empty());
 }
 
 TEST(ReadConnectionTable, RefusesRowsThatCannotBeScored) {
@@ -102,7 +96,8 @@ TEST(ReadConnectionTable, BadOrMissingValuesAreReadErrors) {
       {"2\n1 2 1 1 0 0\n1 2 1\n", "line 3"},      // the file ends inside a row
       {"many\n", "line 1"},
       {"", "line 0"},
-      {"2000000000\n1 2 1 1 0 0\n", "line 2"},  // a wrong count runs into the end of the file
+      {"2000000000\n1 2 1 1 0 0\n", "line 1: the number of rows is 2000000000, outside 0 to 4096"},
+      {"-2\n1 2 1 1 0 0\n", "line 1: the number of rows is -2"},
   };
   for (const auto& c : cases) {
     const test_files::ScratchFolder folder;
