@@ -146,10 +146,28 @@ void add_row_outcomes(const SPECTRUM_TABLE& own, const SPECTRUM_TABLE& partner, 
   }
 }
 
+// The bytes the outcomes of every slot would take (each slot counted once).
+std::size_t outcome_bytes(const CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables) {
+  std::size_t bytes = 0;
+  for (int t = 1; t <= connections.partners.size() && t <= tables.size(); ++t) {
+    const TABLE_PARTNERS& partners = connections.partners(t);
+    std::vector<bool> counted(static_cast<std::size_t>(partners.n_slots), false);
+    for (const PARTNER_ROW& row : partners.rows) {
+      if (row.partner_table < 1 || row.partner_table > tables.size()) continue;
+      if (counted[static_cast<std::size_t>(row.slot)]) continue;
+      counted[static_cast<std::size_t>(row.slot)] = true;
+      bytes += static_cast<std::size_t>(std::max(tables(t).n_peaks, 0) + 1) *
+               static_cast<std::size_t>(std::max(tables(row.partner_table).n_peaks, 0) + 1);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
-void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables) {
+void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables, std::size_t max_bytes) {
   if (!connections.indexed) INDEX_CONNECTION_TABLE(connections);
+  if (outcome_bytes(connections, tables) > max_bytes) return;  // scored from the shifts
   for (int t = 1; t <= connections.partners.size(); ++t) {
     TABLE_PARTNERS& partners = connections.partners(t);
     if (partners.rows.empty()) continue;
