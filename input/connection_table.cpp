@@ -19,7 +19,7 @@ namespace {
 using ConnectionRow = std::array<int, 6>;
 
 // A row that scoring cannot handle is refused here, naming the row.
-bool check_row(const ConnectionRow& row, int r, const Array<SPECTRUM_TABLE>& tables, Stop& stop) {
+bool check_row(const ConnectionRow& row, int r, const Array<SPECTRUM_TABLE>& tables, int n_residues, Stop& stop) {
   const int n_tables = tables.size();
   const std::string name = "connection table row " + std::to_string(r);
   const auto value = [&row](ConnectionColumn column) { return row[static_cast<std::size_t>(column - 1)]; };
@@ -37,13 +37,19 @@ bool check_row(const ConnectionRow& row, int r, const Array<SPECTRUM_TABLE>& tab
   if (difference < -1 || difference > 1) {
     return stop_with_error(stop, name + ": offset_a - offset_b is outside -1 to 1");
   }
+  for (const ConnectionColumn column : {OFFSET_A, OFFSET_B}) {
+    if (value(column) < -n_residues || value(column) > n_residues) {
+      return stop_with_error(stop, name + ": the offset " + std::to_string(value(column)) +
+                                       " is beyond the sequence's " + std::to_string(n_residues) + " residues");
+    }
+  }
   return true;
 }
 
 }  // namespace
 
 bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_view open_failure_text,
-                           const Array<SPECTRUM_TABLE>& tables, std::ostream& out,
+                           const Array<SPECTRUM_TABLE>& tables, int n_residues, std::ostream& out,
                            CONNECTION_TABLE& connections, Stop& stop) {
   std::ifstream file;
   if (!open_input_file(connection_file_name, file)) {
@@ -63,7 +69,7 @@ bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_
     if (!reader.read(items, "row " + std::to_string(r) + ": table_a table_b column_a column_b offset_a offset_b")) {
       return read_error(stop, reader);
     }
-    if (!check_row(row, r, tables, stop)) return false;
+    if (!check_row(row, r, tables, n_residues, stop)) return false;
     rows.push_back(row);
   }
   connections.rows = Matrix<int>(static_cast<int>(rows.size()), 6);

@@ -72,10 +72,11 @@ void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TAB
 // The same for a table given by its rows alone (the first n_connections rows).
 Array<TABLE_PARTNERS> partners_of_rows(const Matrix<int>& rows, int n_connections);
 
-// Reads the table; every row must name tables and columns that exist and pair residues at
-// most one apart. `open_failure_text` is the program's message for a file that cannot be opened.
+// Reads the table; every row must name tables and columns that exist, pair residues at most one
+// apart and have offsets of at most `n_residues` either way. `open_failure_text` is the
+// program's message for a file that cannot be opened.
 bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_view open_failure_text,
-                           const Array<SPECTRUM_TABLE>& tables, std::ostream& out,
+                           const Array<SPECTRUM_TABLE>& tables, int n_residues, std::ostream& out,
                            CONNECTION_TABLE& connections, Stop& stop);
 
 }  // namespace orvelle

@@ -29,7 +29,7 @@ struct ConnectionRead {
 ConnectionRead read_connections(const std::string& path) {
   ConnectionRead read;
   std::ostringstream out;
-  read.ok = READ_CONNECTION_TABLE(path, "Fail to open connection file: ", two_tables(), out, read.connections,
+  read.ok = READ_CONNECTION_TABLE(path, "Fail to open connection file: ", two_tables(), 10, out, read.connections,
                                   read.stop);
   read.out = out.str();
   return read;
@@ -73,6 +73,8 @@ TEST(ReadConnectionTable, RefusesRowsThatCannotBeScored) {
       {"0 1 1 1 0 0", "table"},  {"1 3 1 1 0 0", "table"},   {"-1 1 1 1 0 0", "table"},
       {"1 2 3 1 0 0", "column"}, {"1 2 1 4 0 0", "column"},  {"2 1 1 0 0 0", "column"},
       {"1 2 1 1 1 -1", "offset"}, {"1 2 1 1 -1 1", "offset"}, {"1 2 1 1 2147483647 -2147483648", "offset"},
+      {"1 2 1 1 2147483647 2147483647", "offset 2147483647 is beyond the sequence's 10 residues"},
+      {"1 2 1 1 -11 -11", "offset -11 is beyond"},
   };
   for (const auto& c : cases) {
     const test_files::ScratchFolder folder;
@@ -116,7 +118,7 @@ TEST(ReadConnectionTable, FileThatCannotBeOpenedIsNamedWithTheProgramsText) {
   const std::string missing = folder.file("none.txt");
   ConnectionRead read;
   std::ostringstream out;
-  EXPECT_FALSE(READ_CONNECTION_TABLE(missing, "Fail to open connection table file: ", two_tables(), out,
+  EXPECT_FALSE(READ_CONNECTION_TABLE(missing, "Fail to open connection table file: ", two_tables(), 10, out,
                                      read.connections, read.stop));
   EXPECT_EQ(read.stop.status, EXIT_STOP);
   EXPECT_EQ(read.stop.console_line, " Fail to open connection table file: " + fit_text(missing, FILE_NAME_LENGTH));
