@@ -17,6 +17,7 @@
 #include "common/text.hpp"
 #include "evolution/reports.hpp"
 #include "evolution/run.hpp"
+#include "input/candidates.hpp"
 #include "model/initial_data_file.hpp"
 #include "model/starting_group.hpp"
 #include "selection/pareto.hpp"
@@ -33,7 +34,8 @@ bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& 
   run.parameters = a.files;
   run.parameters.group_size = a.n_replicas;
   run.parameters.pool_size = 0;
-  return READ_RUN_INPUTS("Fail to open connection file: ", out, run, stop);
+  return READ_RUN_INPUTS("Fail to open connection file: ", out, run, stop) &&
+         CHECK_SINGLE_PREASSIGNMENTS(run.n_residues, run.tables, stop);
 }
 
 // How many individuals of a result data file the run reads: its complete records, table by table,

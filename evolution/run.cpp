@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "common/console_line.hpp"
+#include "common/text.hpp"
 #include "evolution/reports.hpp"
 #include "evolution/result_file.hpp"
 #include "evolution/table_files.hpp"
@@ -29,6 +30,10 @@ bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& ru
 bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN& run, Stop& stop) {
   const RUN_PARAMETERS& p = run.parameters;
   if (!READ_SEQUENCE(p.sequence_file_name, out, run.sequence, run.n_residues, stop)) return false;
+  if (run.n_residues == 0) {
+    return stop_with_error(stop, "the sequence file " + std::string(trim_blanks(p.sequence_file_name)) +
+                                     " holds no residue codes: write the protein's one-letter codes in it");
+  }
   run.n_tables = std::max(p.n_tables, 0);
   run.tables = Array<SPECTRUM_TABLE>(run.n_tables);
   for (int k = 1; k <= run.n_tables; ++k) {
@@ -37,14 +42,15 @@ bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN
       return false;
     }
   }
-  if (!READ_CONNECTION_TABLE(p.connection_file_name, connection_open_failure, run.tables, out, run.connections,
+  if (!READ_CONNECTION_TABLE(p.connection_file_name, connection_open_failure, run.tables, run.n_residues, out, run.connections,
                              stop)) {
     return false;
   }
   CREATE_RUN_COLLECTIONS(p.group_size, p.pool_size, run.n_residues, run.n_tables, run.collections);
   BUILD_CANDIDATE_TABLES(run.sequence, run.n_residues, run.tables);
   INDEX_PEAK_OUTCOMES(run.connections, run.tables);
-  return APPLY_PREASSIGNED_PEAKS(run.n_residues, run.tables, run.collections.GROUP, p.group_size, out, stop);
+  return APPLY_PREASSIGNED_PEAKS(run.n_residues, run.tables, run.collections.GROUP, p.group_size, out, stop) &&
+         CHECK_SOME_CANDIDATE(run.n_residues, run.tables, stop);
 }
 
 bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop) {

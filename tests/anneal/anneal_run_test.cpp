@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -192,16 +193,14 @@ TEST_F(AnnealProgram, StartsFromAResultFileOfAnyProgram) {
   EXPECT_NE(out_.find(range), std::string::npos) << range << out_;
 }
 
-TEST_F(AnnealProgram, AnEmptySequenceGivesAnEmptyAssignmentAtOnce) {
+TEST_F(AnnealProgram, AnEmptySequenceStopsAtStartUp) {
   folder_.write("sequence.txt", "");
   Parameters p;
   p.sweeps = "1000000000";
-  ASSERT_EQ(run(p), EXIT_NORMAL) << out_ << err_;
-  EXPECT_NE(out_.find(" Input sequence has   0  residues: \n"), std::string::npos) << out_;
-  EXPECT_NE(out_.find(" Round  1  sweeps:  0 "), std::string::npos) << out_;
-  // The replicas' starts are all the same empty assignment: one is written.
-  EXPECT_EQ(read_file(folder_.file("result.txt")), " Output_data\n \n \n");
-  EXPECT_EQ(final_rows().size(), 1u);
+  ASSERT_EQ(run(p), EXIT_STOP) << out_ << err_;
+  EXPECT_NE(out_.find(" Input sequence has   0  residues: \n Error: the sequence file "), std::string::npos) << out_;
+  EXPECT_NE(out_.find("holds no residue codes"), std::string::npos) << out_;
+  EXPECT_FALSE(std::filesystem::exists(folder_.file("result.txt")));
 }
 
 TEST_F(AnnealProgram, BadInputStopsWithTheOtherProgramsMessagesAndStatuses) {
