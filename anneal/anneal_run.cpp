@@ -40,8 +40,9 @@ bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& 
 
 // How many individuals of a result data file the run reads: its complete records, table by table,
 // as the shared reader reads them, at most MAX_START_INDIVIDUALS individuals. A record cut short
-// makes one more individual, so that the shared reader reports it; anything after the last
-// complete individual is not read, as the other programs do not read beyond what they need.
+// or broken, and complete records short of a whole individual, make one more individual, so that
+// the shared reader reports them; text after the last complete individual that holds no number
+// is not read, as the other programs do not read beyond what they need.
 int count_result_individuals(const std::string& file_name, int n_residues, int n_tables) {
   if (n_residues < 1 || n_tables < 1) return 1;
   std::ifstream file;
@@ -55,6 +56,9 @@ int count_result_individuals(const std::string& file_name, int n_residues, int n
   long long records = 0;
   const long long most = static_cast<long long>(MAX_START_INDIVIDUALS) * n_tables;
   while (records < most && reader.read(items, "a record")) ++records;
+  // A record cut short (the file ends inside it) or broken by a value that is not a number counts
+  // too, so that the shared reader reports it as the other programs would.
+  if (records < most && reader.assigned() > 0) ++records;
   const long long individuals = (records + n_tables - 1) / n_tables;
   return static_cast<int>(std::clamp<long long>(individuals, 1, MAX_START_INDIVIDUALS));
 }

@@ -193,6 +193,37 @@ TEST_F(AnnealProgram, StartsFromAResultFileOfAnyProgram) {
   EXPECT_NE(out_.find(range), std::string::npos) << range << out_;
 }
 
+// A result file cut anywhere inside its last individual is a read error; cut after a whole
+// individual it is a start of fewer individuals.
+TEST_F(AnnealProgram, AStartFileCutShortIsAReadError) {
+  ASSERT_EQ(run(Parameters{}), EXIT_NORMAL) << out_ << err_;
+  const std::string whole = read_file(folder_.file("result.txt"));
+  const std::size_t second_record = whole.find('\n', whole.find('\n') + 1) + 1;  // table 2 of individual 1
+  const std::size_t third_record = whole.find('\n', second_record) + 1;         // individual 2
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+  } cases[] = {
+      {"inside_the_first_record", whole.substr(0, second_record / 2), EXIT_READ_ERROR},
+      {"after_the_first_table", whole.substr(0, second_record), EXIT_READ_ERROR},
+      {"inside_the_second_record", whole.substr(0, second_record + 12), EXIT_READ_ERROR},
+      {"inside_the_third_record", whole.substr(0, third_record + 12), EXIT_READ_ERROR},
+      {"after_a_whole_individual", whole.substr(0, third_record), EXIT_NORMAL},
+      {"a_word_after_a_whole_individual", whole.substr(0, third_record) + " end\n", EXIT_NORMAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.write("start.txt", c.text);
+    Parameters p;
+    p.initial = folder_.file("start.txt");
+    EXPECT_EQ(run(p), c.status) << err_;
+    if (c.status == EXIT_READ_ERROR) {
+      EXPECT_NE(err_.find("start.txt"), std::string::npos) << err_;
+    }
+  }
+}
+
 TEST_F(AnnealProgram, AnEmptySequenceStopsAtStartUp) {
   folder_.write("sequence.txt", "");
   Parameters p;
