@@ -113,6 +113,7 @@ bool READ_ANNEAL_CONTROL_FILE(std::istream& console, std::ostream& out, ANNEAL_P
   }
   if (!read_parameters(control, file, parameters)) return false;
   file.close();
+  parameters.files.control_file_name = control_file_name;
   write_echo(parameters, out);
   return true;
 }

@@ -15,6 +15,7 @@
 #include "common/ranf.hpp"
 #include "common/formatted_line.hpp"
 #include "common/text.hpp"
+#include "evolution/output_names.hpp"
 #include "evolution/reports.hpp"
 #include "evolution/run.hpp"
 #include "input/candidates.hpp"
@@ -184,6 +185,7 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
   RUN run;
   Stop stop;
   if (!READ_ANNEAL_CONTROL_FILE(console, out, a, stop) || !CHECK_ANNEAL_PARAMETERS(a, stop) ||
+      !CHECK_OUTPUT_NAMES(a.files, stop) ||
       !read_inputs(a, out, run, stop) || !CHECK_TYPE_COLUMNS(a, run.tables, stop)) {
     return finish_stop(stop, out, err);
   }

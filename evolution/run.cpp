@@ -6,6 +6,7 @@
 
 #include "common/console_line.hpp"
 #include "common/text.hpp"
+#include "evolution/output_names.hpp"
 #include "evolution/reports.hpp"
 #include "evolution/result_file.hpp"
 #include "evolution/table_files.hpp"
@@ -19,7 +20,8 @@ namespace orvelle {
 
 bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& run, Stop& stop) {
   run.program = program;
-  if (!READ_CONTROL_FILE(program, console, out, run.parameters, stop) || !CHECK_RUN_PARAMETERS(run.parameters, stop)) {
+  if (!READ_CONTROL_FILE(program, console, out, run.parameters, stop) || !CHECK_RUN_PARAMETERS(run.parameters, stop) ||
+      !CHECK_OUTPUT_NAMES(run.parameters, stop)) {
     return false;
   }
   const char* open_failure =

@@ -188,6 +188,7 @@ bool READ_CONTROL_FILE(Program program, std::istream& console, std::ostream& out
   if (!CHECK_CONTROL_TITLE(control, texts.title, texts.wrong_title, stop)) return false;
   if (!read_parameters(program, control, parameters)) return false;
   file.close();
+  parameters.control_file_name = control_file_name;
   write_echo(program, parameters, out);
   return true;
 }
