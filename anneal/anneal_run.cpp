@@ -185,7 +185,7 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
   RUN run;
   Stop stop;
   if (!READ_ANNEAL_CONTROL_FILE(console, out, a, stop) || !CHECK_ANNEAL_PARAMETERS(a, stop) ||
-      !CHECK_OUTPUT_NAMES(a.files, stop) ||
+      !CHECK_OUTPUT_NAMES(a.files, a.n_final, stop) ||
       !read_inputs(a, out, run, stop) || !CHECK_TYPE_COLUMNS(a, run.tables, stop)) {
     return finish_stop(stop, out, err);
   }

@@ -51,9 +51,9 @@ bool clash(Stop& stop, const NamedFile& output, const NamedFile& other) {
 
 }  // namespace
 
-bool CHECK_OUTPUT_NAMES(const RUN_PARAMETERS& p, Stop& stop) {
+bool CHECK_OUTPUT_NAMES(const RUN_PARAMETERS& p, int n_table_files, Stop& stop) {
   std::vector<NamedFile> outputs{{"the result data file", trimmed(p.output_data_file_name)}};
-  for (int k = 1; k <= p.n_tables; ++k) {
+  for (int k = 1; k <= n_table_files; ++k) {
     outputs.push_back({"table file " + std::to_string(k), trimmed(table_file_name(p.output_tables_file_name, k))});
   }
   const std::vector<NamedFile> inputs = input_files(p);
@@ -66,9 +66,8 @@ bool CHECK_OUTPUT_NAMES(const RUN_PARAMETERS& p, Stop& stop) {
     }
     // The result data file may replace the start it was read from; a table file may not.
     if (i > 0 && !random_start && same_file(output.path, start.path)) return clash(stop, output, start);
-    for (std::size_t j = 0; j < i; ++j) {
-      if (same_file(output.path, outputs[j].path)) return clash(stop, output, outputs[j]);
-    }
+    // Table files differ from each other by their numbers; each is compared with the result.
+    if (i > 0 && same_file(output.path, outputs[0].path)) return clash(stop, output, outputs[0]);
   }
   return true;
 }

@@ -9,8 +9,9 @@ namespace orvelle {
 
 // Compares every output name with the control, sequence, spectrum and connection files, the
 // initial data file (the result data file may replace it: it is read whole at start-up) and the
-// other outputs, as files: links are resolved and names that differ but reach one file clash.
+// result data file, as files: links are resolved and names that differ but reach one file clash.
+// `n_table_files`: the table files the run writes (one per individual of its final group).
 // False (with a stop naming both files) at the first clash.
-bool CHECK_OUTPUT_NAMES(const RUN_PARAMETERS& parameters, Stop& stop);
+bool CHECK_OUTPUT_NAMES(const RUN_PARAMETERS& parameters, int n_table_files, Stop& stop);
 
 }  // namespace orvelle

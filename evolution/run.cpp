@@ -21,7 +21,7 @@ namespace orvelle {
 bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& run, Stop& stop) {
   run.program = program;
   if (!READ_CONTROL_FILE(program, console, out, run.parameters, stop) || !CHECK_RUN_PARAMETERS(run.parameters, stop) ||
-      !CHECK_OUTPUT_NAMES(run.parameters, stop)) {
+      !CHECK_OUTPUT_NAMES(run.parameters, run.parameters.group_size, stop)) {
     return false;
   }
   const char* open_failure =
