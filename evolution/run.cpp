@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "common/console_line.hpp"
+#include "common/output_set.hpp"
 #include "common/text.hpp"
 #include "evolution/output_names.hpp"
 #include "evolution/reports.hpp"
@@ -89,11 +92,19 @@ int END_RUN(std::ostream& out, std::ostream& err, RUN& run) {
   write_clock_line(out, "Stop at: ", stop_time);
   write_cost_line(out, run.start_time, stop_time);
   out.flush();
+  // The table files and the result data file are one unit, renamed into place together once all
+  // are written, the result data file last.
+  std::vector<std::string> names;
+  for (int k = 1; k <= p.group_size; ++k) names.push_back(table_file_name(p.output_tables_file_name, k));
+  names.push_back(std::string(trim_blanks(p.output_data_file_name)));
+  OutputSet outputs(names);
   std::string error;
-  if (!WRITE_RESULT_FILE(p.output_data_file_name, run.collections.GROUP, p.group_size, run.n_residues, run.n_tables,
-                         error) ||
-      !WRITE_TABLE_FILES(p.output_tables_file_name, run.collections.GROUP, run.collections.pareto_order, p.group_size,
-                         run.sequence, run.tables, run.n_residues, run.n_tables, error)) {
+  if (!WRITE_TABLE_FILES(outputs, run.collections.GROUP, run.collections.pareto_order, p.group_size, run.sequence,
+                         run.tables, run.n_residues, run.n_tables, error) ||
+      !outputs.write(names.size() - 1,
+                     result_file_text(run.collections.GROUP, p.group_size, run.n_residues, run.n_tables), true,
+                     error) ||
+      !outputs.commit(error)) {
     err << "orvelle: " << error << '\n';
     return EXIT_OUTPUT_ERROR;
   }

@@ -233,6 +233,7 @@ TEST_F(WholeRun, EitherProgramRestartsFromEitherProgramsResult) {
 
 TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
   std::filesystem::create_directory(folder_.path("a_folder"));
+  std::filesystem::create_directory(folder_.path("a_001.txt"));
   struct Case {
     const char* name;
     std::string result, tables;
@@ -240,7 +241,10 @@ TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
     std::vector<std::string> new_entries;
   } const cases[] = {
       {"result in a missing folder", "missing/result.txt", "tab_", folder_.path("missing/result.txt"), {}},
-      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.path("missing/tab_001.txt"), {"result.txt"}},
+      // The outputs are one unit: a table file that cannot be written leaves the result data file
+      // as it was.
+      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.path("missing/tab_001.txt"), {}},
+      {"a table file named like a folder", "result.txt", "a_", folder_.path("a_001.txt"), {}},
       {"result named like a folder", "a_folder", "tab_", folder_.path("a_folder"), {}},
   };
   for (const Case& c : cases) {
@@ -255,6 +259,7 @@ TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
     EXPECT_NE(err_.str().find(c.named_in_error), std::string::npos) << c.name << ": " << err_.str();
     EXPECT_EQ(folder_.listing(), expected) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(folder_.path("a_folder"))) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.path("a_001.txt"))) << c.name;
     std::filesystem::remove(folder_.path("result.txt"));
   }
 }
