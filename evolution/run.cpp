@@ -108,6 +108,14 @@ int END_RUN(std::ostream& out, std::ostream& err, RUN& run) {
     err << "orvelle: " << error << '\n';
     return EXIT_OUTPUT_ERROR;
   }
+  // The files are complete; a console report that could not be written (a full disk behind a
+  // redirection) still makes the run fail, so that a script sees it.
+  out.flush();
+  if (!out) {
+    err << "orvelle: cannot write the console report (standard output); the output files are written, the "
+           "report is incomplete: free space where the report goes, or run again\n";
+    return EXIT_OUTPUT_ERROR;
+  }
   return EXIT_NORMAL;
 }
 

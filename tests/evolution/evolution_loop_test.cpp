@@ -264,5 +264,21 @@ TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
   }
 }
 
+// A console that cannot be written (standard output on a full disk) fails the run, after the files.
+TEST_F(WholeRun, AConsoleThatCannotBeWrittenFailsTheRun) {
+  for (const Program program : {Program::hybrid, Program::pure}) {
+    const std::string control = control_text(program, "NULL", "result.txt", "tab_", 1);
+    folder_.write("control.txt", control);
+    std::istringstream console(folder_.path("control.txt") + "\n12345\n");
+    std::ostream full(nullptr);  // every write fails
+    std::ostringstream err;
+    const int status = program == Program::hybrid ? RUN_HY_PLAN(console, full, err) : RUN_PLAN(console, full, err);
+    EXPECT_EQ(status, EXIT_OUTPUT_ERROR);
+    EXPECT_NE(err.str().find("cannot write the console report"), std::string::npos) << err.str();
+    EXPECT_TRUE(std::filesystem::exists(folder_.path("result.txt")));
+    std::filesystem::remove(folder_.path("result.txt"));
+  }
+}
+
 }  // namespace
 }  // namespace orvelle
