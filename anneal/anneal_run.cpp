@@ -180,7 +180,9 @@ int finish_likelihood_run(std::ostream& out, std::ostream& err, RUN& run, const 
 
 }  // namespace
 
-int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
+namespace {
+
+int run_anneal(std::istream& console, std::ostream& out, std::ostream& err) {
   ANNEAL_PARAMETERS a;
   RUN run;
   Stop stop;
@@ -224,6 +226,12 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
   store_final_assignments(context.objective, finals, run, figures);
   if (context.objective.kind == ObjectiveKind::likelihood) return finish_likelihood_run(out, err, run, figures);
   return FINISH_RUN(out, err, run);
+}
+
+}  // namespace
+
+int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
+  return RUN_GUARDED(out, err, [&] { return run_anneal(console, out, err); });
 }
 
 }  // namespace orvelle

@@ -1,6 +1,8 @@
 #include "evolution/run.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -117,6 +119,21 @@ int END_RUN(std::ostream& out, std::ostream& err, RUN& run) {
     return EXIT_OUTPUT_ERROR;
   }
   return EXIT_NORMAL;
+}
+
+int RUN_GUARDED(std::ostream& out, std::ostream& err, const std::function<int()>& body) {
+  std::string failure;
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    failure = "there is not enough memory for this run: use fewer peaks, a smaller group or fewer replicas";
+  } catch (const std::exception& error) {
+    failure = std::string("the run could not go on (") + error.what() + "): check the system's limits and run again";
+  }
+  out.flush();
+  Stop stop;
+  stop_with_error(stop, failure);
+  return finish_stop(stop, out, err);
 }
 
 }  // namespace orvelle

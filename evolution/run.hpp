@@ -1,6 +1,7 @@
 #pragma once
 // RUN: everything one run of either program reads and keeps, from start-up to its end.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -51,5 +52,9 @@ int FINISH_RUN(std::ostream& out, std::ostream& err, RUN& run);
 // The end of a run after its final table: the stop and cost lines, the result data file and the
 // table files. Returns the exit status.
 int END_RUN(std::ostream& out, std::ostream& err, RUN& run);
+
+// Runs a whole program: what `body` returns, or, when the run fails for want of memory or a
+// system resource, the console flushed and a stop line saying so (status 1).
+int RUN_GUARDED(std::ostream& out, std::ostream& err, const std::function<int()>& body);
 
 }  // namespace orvelle
