@@ -224,6 +224,28 @@ TEST_F(AnnealProgram, AStartFileCutShortIsAReadError) {
   }
 }
 
+// 2 rows x 3600 x 3600 peak pairs pass the limit of 25 million; 2 x 100 x 100 do not.
+TEST_F(AnnealProgram, TablesWithTooManyPeakPairsAreRefused) {
+  for (const int n_peaks : {100, 3600}) {
+    std::string peaks = std::to_string(n_peaks) + " 1\n";
+    for (int p = 0; p < n_peaks; ++p) peaks += std::to_string(100 + p % 50) + " 0.3 1 AG\n";
+    folder_.write("intra.txt", peaks);
+    folder_.write("sequential.txt", peaks);
+    folder_.write("connections.txt", "2\n1 2 1 1 0 0\n1 2 1 1 0 -1\n");
+    Parameters p;
+    p.sweeps = "1";
+    p.replicas = "1";
+    SCOPED_TRACE(n_peaks);
+    const int status = run(p);
+    if (n_peaks == 100) {
+      EXPECT_EQ(status, EXIT_NORMAL) << out_ << err_;
+    } else {
+      EXPECT_EQ(status, EXIT_STOP);
+      EXPECT_NE(out_.find(" Error: the connection rows pair 25920000 peaks in all"), std::string::npos) << out_;
+    }
+  }
+}
+
 TEST_F(AnnealProgram, AnEmptySequenceStopsAtStartUp) {
   folder_.write("sequence.txt", "");
   Parameters p;
