@@ -84,8 +84,8 @@ int count_result_individuals(const std::string& file_name, int n_residues, int n
 // The starting matrix of every replica: drawn at random from the run's stream, or the best of a
 // result file's individuals by the objective, the best to replica 1 (replicas beyond the file's
 // count start again from its best).
-bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context, std::ostream& out, RUN& run,
-                       std::vector<Matrix<int>>& starts, Stop& stop) {
+bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context, std::ostream& out,
+                       std::ostream& err, RUN& run, std::vector<Matrix<int>>& starts, Stop& stop) {
   RUN_PARAMETERS& p = run.parameters;
   std::vector<int> order;
   if (is_random_start(p.initial_data_file_name)) {
@@ -100,6 +100,8 @@ bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context
                                 p.group_size, out, run.collections, stop)) {
       return false;
     }
+    REPORT_START_CONFLICTS(std::string(trim_blanks(p.initial_data_file_name)), run.tables, run.collections,
+                           p.group_size, run.n_residues, run.n_tables, err);
     std::vector<double> figure(static_cast<std::size_t>(p.group_size) + 1);
     for (int g = 1; g <= p.group_size; ++g) {
       OBJECTIVE_VALUE value;
@@ -219,7 +221,7 @@ int run_anneal(std::istream& console, std::ostream& out, std::ostream& err) {
   BUILD_LINK_TABLES(run.tables, run.connections, run.n_residues, run.n_tables, context.links);
 
   std::vector<Matrix<int>> starts;
-  if (!READ_SEED(console, out, run.seed, stop) || !starting_matrices(a, context, out, run, starts, stop)) {
+  if (!READ_SEED(console, out, run.seed, stop) || !starting_matrices(a, context, out, err, run, starts, stop)) {
     return finish_stop(stop, out, err);
   }
   run.start_time = ITIME();

@@ -60,7 +60,7 @@ bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN
          CHECK_SOME_CANDIDATE(run.n_residues, run.tables, stop);
 }
 
-bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop) {
+bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop, std::ostream* warnings) {
   const RUN_PARAMETERS& p = run.parameters;
   if (!READ_SEED(console, out, run.seed, stop)) return false;
   if (is_random_start(p.initial_data_file_name)) {
@@ -69,6 +69,9 @@ bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, St
   } else if (!READ_INITIAL_DATA_FILE(run.program, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
                                      p.group_size, out, run.collections, stop)) {
     return false;
+  } else if (warnings != nullptr) {
+    REPORT_START_CONFLICTS(std::string(trim_blanks(p.initial_data_file_name)), run.tables, run.collections,
+                           p.group_size, run.n_residues, run.n_tables, *warnings);
   }
   EVALUATE_AND_RANK_GROUP(run.program, run.tables, run.connections, run.n_residues, run.n_tables, p.group_size,
                           run.collections);

@@ -55,7 +55,7 @@ int RUN_PLAN(std::istream& console, std::ostream& out, std::ostream& err) {
   return RUN_GUARDED(out, err, [&] {
     RUN run;
     Stop stop;
-    if (!START_UP(Program::pure, console, out, run, stop) || !BUILD_STARTING_GROUP(console, out, run, stop)) {
+    if (!START_UP(Program::pure, console, out, run, stop) || !BUILD_STARTING_GROUP(console, out, run, stop, &err)) {
       return finish_stop(stop, out, err);
     }
     BEGIN_EVOLUTION(out, run);
