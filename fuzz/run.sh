@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
   work=$(mktemp -d)
   echo "== fuzz_$target for ${share} s"
   if ! "$build/fuzz/fuzz_$target" "$work" "fuzz/corpus/$target" -max_total_time="$share" -timeout=10 \
-      -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+      -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
       >"$build/artifacts/$target.log" 2>&1; then
     echo "fuzz_$target FAILED: see $build/artifacts/$target.log"
     tail -n 30 "$build/artifacts/$target.log"
