@@ -280,5 +280,22 @@ TEST_F(WholeRun, AConsoleThatCannotBeWrittenFailsTheRun) {
   }
 }
 
+// A table whose header gives a negative or huge count once ended both programs with a crash and
+// lost the echo; it is a read error after the echo, naming the file, the line and the limit.
+TEST_F(WholeRun, AHostileCountIsAReadErrorAfterTheEcho) {
+  for (const char* header : {"-1 4", "-4 4", "100000000 2", "2 2147483647"}) {
+    folder_.write("sequential.txt", std::string(header) + "\n1 2 3 4 1 A\n");
+    for (const Program program : {Program::hybrid, Program::pure}) {
+      SCOPED_TRACE(header);
+      EXPECT_EQ(run(program, "control.txt", control_text(program, "NULL", "result.txt", "tab_", 1)),
+                EXIT_READ_ERROR);
+      EXPECT_NE(out_.str().find(" Finish reading spectrum  1"), std::string::npos) << out_.str();
+      EXPECT_NE(err_.str().find(folder_.path("sequential.txt") + ", line 1: the number of"), std::string::npos)
+          << err_.str();
+      EXPECT_FALSE(std::filesystem::exists(folder_.path("result.txt")));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvelle
