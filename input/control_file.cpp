@@ -83,11 +83,12 @@ void write_echo(Program program, const RUN_PARAMETERS& p, std::ostream& out) {
 }
 
 bool read_console_line(std::istream& console, std::string& line, Stop& stop) {
-  if (!std::getline(console, line)) {
+  FreeFormatReader reader(console, "standard input");
+  if (reader.read_line(line, "the control file name")) return true;
+  if (reader.failure().end_of_file) {
     return read_error(stop, "standard input: the input ends where the control file name was expected");
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return read_error(stop, reader);
 }
 
 }  // namespace
