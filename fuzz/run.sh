@@ -27,8 +27,9 @@ failed=0
 for target in "${targets[@]}"; do
   # New inputs go to a scratch corpus; the seeds in the tree stay as they are.
   work=$(mktemp -d)
+  scratch=$(mktemp -d)  # the targets' input files
   echo "== fuzz_$target for ${share} s"
-  if ! "$build/fuzz/fuzz_$target" "$work" "fuzz/corpus/$target" -max_total_time="$share" -timeout=10 \
+  if ! TMPDIR="$scratch" "$build/fuzz/fuzz_$target" "$work" "fuzz/corpus/$target" -max_total_time="$share" -timeout=10 \
       -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
       >"$build/artifacts/$target.log" 2>&1; then
     echo "fuzz_$target FAILED: see $build/artifacts/$target.log"
@@ -37,6 +38,6 @@ for target in "${targets[@]}"; do
   else
     grep -E "stat::number_of_executed_units" "$build/artifacts/$target.log" || true
   fi
-  rm -rf "$work"
+  rm -rf "$work" "$scratch"
 done
 exit "$failed"
