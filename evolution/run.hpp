@@ -38,8 +38,9 @@ bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& ru
 bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN& run, Stop& stop);
 
 // The seed dialogue and the starting group (drawn at random or read from an earlier result),
-// evaluated and ranked. Entries of a result file that break candidacy, capacity or a
-// pre-assignment are reported on `warnings` (when given), which the run's report leaves as it is.
+// evaluated and ranked. Two peaks pre-assigned to one residue, and entries of a result file that
+// break candidacy, capacity or a pre-assignment, are reported on `warnings` (when given), which
+// the run's report leaves as it is.
 bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop,
                           std::ostream* warnings = nullptr);
 

@@ -134,7 +134,7 @@ TEST(ApplyPreassignedPeaks, RefusesAResidueOutsideTheSequence) {
   }
 }
 
-TEST(CheckSinglePreassignments, NamesBothPeaksOfADoubleAssignment) {
+TEST(DoublePreassignments, StopTheAnnealAndWarnTheOtherPrograms) {
   const struct {
     std::vector<std::string> labels;
     std::string message;  // empty: accepted
@@ -150,6 +150,10 @@ TEST(CheckSinglePreassignments, NamesBothPeaksOfADoubleAssignment) {
     Stop stop;
     SCOPED_TRACE(c.message);
     EXPECT_EQ(CHECK_SINGLE_PREASSIGNMENTS(15, tables, stop), c.message.empty()) << stop.console_line;
+    std::ostringstream warnings;
+    REPORT_DOUBLE_PREASSIGNMENTS(15, tables, warnings);
+    EXPECT_EQ(warnings.str(), c.message.empty() ? "" : " Warning: " + c.message + "; the later one stands: remove "
+                                                                                     "the number from one of the labels\n");
     if (!c.message.empty()) {
       EXPECT_NE(stop.console_line.find(c.message), std::string::npos) << stop.console_line;
     }
