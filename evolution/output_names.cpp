@@ -20,6 +20,7 @@ struct NamedFile {
 // Whether two names reach the same file: the same existing file, or (when one does not exist
 // yet) the same place once links and dots are resolved.
 bool same_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;  // a missing name is reported where it is used
   std::error_code error;
   if (std::filesystem::exists(a, error) && std::filesystem::exists(b, error)) {
     return std::filesystem::equivalent(a, b, error);
