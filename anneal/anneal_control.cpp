@@ -10,6 +10,7 @@
 #include "common/input_file.hpp"
 #include "common/text.hpp"
 #include "input/control_file.hpp"
+#include "input/limits.hpp"
 
 namespace orvelle {
 
@@ -70,10 +71,11 @@ bool read_confidence_sweeps(ControlFileReader& file, std::istream& in, ANNEAL_PA
 
 bool read_parameters(ControlFileReader& file, std::istream& in, ANNEAL_PARAMETERS& p) {
   return READ_FILE_NAMES(file, p.files) && file.skip_line("the parameters' heading") &&
-         file.value(p.run_time, "run time in seconds") && file.value(p.n_sweeps, "number of sweeps") &&
+         file.value(p.run_time, "run time in seconds") && file.count(p.n_sweeps, "number of sweeps", MAX_SWEEPS) &&
          file.value(p.start_temperature, "start temperature") && file.value(p.end_temperature, "end temperature") &&
-         file.value(p.n_replicas, "number of replicas") && file.value(p.n_threads, "number of threads") &&
-         file.value(p.n_final, "number of final assignments") && read_objective(file, in, p) &&
+         file.count(p.n_replicas, "number of replicas", MAX_REPLICAS) &&
+         file.count(p.n_threads, "number of threads", MAX_THREADS) &&
+         file.count(p.n_final, "number of final assignments", MAX_FINAL_ASSIGNMENTS) && read_objective(file, in, p) &&
          read_confidence_sweeps(file, in, p);
 }
 
@@ -124,6 +126,7 @@ bool READ_ANNEAL_CONTROL_FILE(std::istream& console, std::ostream& out, ANNEAL_P
   }
   if (!read_parameters(control, file, parameters)) return false;
   file.close();
+  parameters.files.control_file_name = control_file_name;
   write_echo(parameters, out);
   return true;
 }

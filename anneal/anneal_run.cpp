@@ -19,8 +19,10 @@
 #include "common/ranf.hpp"
 #include "common/formatted_line.hpp"
 #include "common/text.hpp"
+#include "evolution/output_names.hpp"
 #include "evolution/reports.hpp"
 #include "evolution/run.hpp"
+#include "input/candidates.hpp"
 #include "model/initial_data_file.hpp"
 #include "model/starting_group.hpp"
 #include "selection/pareto.hpp"
@@ -32,18 +34,37 @@ namespace {
 // The most individuals read from a result data file to choose the replicas' starts among.
 constexpr int MAX_START_INDIVIDUALS = 10000;
 
+// The anneal's lookups hold an entry for every pair of peaks of the two tables of each connection
+// row; beyond this many pairs in all (about 250 MB of lookups) the run is refused.
+constexpr long long MAX_PEAK_PAIRS = 25000000;
+
+bool check_peak_pairs(const RUN& run, Stop& stop) {
+  long long pairs = 0;
+  for (int r = 1; r <= run.connections.rows.rows(); ++r) {
+    const int a = run.connections.rows(r, TABLE_A), b = run.connections.rows(r, TABLE_B);
+    pairs += static_cast<long long>(run.tables(a).n_peaks) * run.tables(b).n_peaks;
+  }
+  if (pairs <= MAX_PEAK_PAIRS) return true;
+  return stop_with_error(stop, "the connection rows pair " + std::to_string(pairs) +
+                                   " peaks in all, more than the anneal's limit of " +
+                                   std::to_string(MAX_PEAK_PAIRS) +
+                                   ": leave out peaks that cannot be real, or run orvelle_hy_plan on these tables");
+}
+
 bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& stop) {
   run.program = Program::hybrid;  // its title test accepts a result file of any of the programs
   run.parameters = a.files;
   run.parameters.group_size = a.n_replicas;
   run.parameters.pool_size = 0;
-  return READ_RUN_INPUTS("Fail to open connection file: ", out, run, stop);
+  return READ_RUN_INPUTS("Fail to open connection file: ", out, run, stop) &&
+         CHECK_SINGLE_PREASSIGNMENTS(run.n_residues, run.tables, stop) && check_peak_pairs(run, stop);
 }
 
 // How many individuals of a result data file the run reads: its complete records, table by table,
 // as the shared reader reads them, at most MAX_START_INDIVIDUALS individuals. A record cut short
-// makes one more individual, so that the shared reader reports it; anything after the last
-// complete individual is not read, as the other programs do not read beyond what they need.
+// or broken, and complete records short of a whole individual, make one more individual, so that
+// the shared reader reports them; text after the last complete individual that holds no number
+// is not read, as the other programs do not read beyond what they need.
 int count_result_individuals(const std::string& file_name, int n_residues, int n_tables) {
   if (n_residues < 1 || n_tables < 1) return 1;
   std::ifstream file;
@@ -57,6 +78,9 @@ int count_result_individuals(const std::string& file_name, int n_residues, int n
   long long records = 0;
   const long long most = static_cast<long long>(MAX_START_INDIVIDUALS) * n_tables;
   while (records < most && reader.read(items, "a record")) ++records;
+  // A record cut short (the file ends inside it) or broken by a value that is not a number counts
+  // too, so that the shared reader reports it as the other programs would.
+  if (records < most && reader.assigned() > 0) ++records;
   const long long individuals = (records + n_tables - 1) / n_tables;
   return static_cast<int>(std::clamp<long long>(individuals, 1, MAX_START_INDIVIDUALS));
 }
@@ -64,8 +88,8 @@ int count_result_individuals(const std::string& file_name, int n_residues, int n
 // The starting matrix of every replica: drawn at random from the run's stream, or the best of a
 // result file's individuals by the objective, the best to replica 1 (replicas beyond the file's
 // count start again from its best).
-bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context, std::ostream& out, RUN& run,
-                       std::vector<Matrix<int>>& starts, Stop& stop) {
+bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context, std::ostream& out,
+                       std::ostream& err, RUN& run, std::vector<Matrix<int>>& starts, Stop& stop) {
   RUN_PARAMETERS& p = run.parameters;
   std::vector<int> order;
   if (is_random_start(p.initial_data_file_name)) {
@@ -80,6 +104,8 @@ bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context
                                 p.group_size, out, run.collections, stop)) {
       return false;
     }
+    REPORT_START_CONFLICTS(std::string(trim_blanks(p.initial_data_file_name)), run.tables, run.collections,
+                           p.group_size, run.n_residues, run.n_tables, err);
     std::vector<double> figure(static_cast<std::size_t>(p.group_size) + 1);
     for (int g = 1; g <= p.group_size; ++g) {
       OBJECTIVE_VALUE value;
@@ -219,11 +245,14 @@ int write_confidence_file(const anneal::PlacementCounts& counts, const anneal::S
 
 }  // namespace
 
-int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
+namespace {
+
+int run_anneal(std::istream& console, std::ostream& out, std::ostream& err) {
   ANNEAL_PARAMETERS a;
   RUN run;
   Stop stop;
   if (!READ_ANNEAL_CONTROL_FILE(console, out, a, stop) || !CHECK_ANNEAL_PARAMETERS(a, stop) ||
+      !CHECK_OUTPUT_NAMES(a.files, a.n_final, stop) ||
       !read_inputs(a, out, run, stop) || !CHECK_TYPE_COLUMNS(a, run.tables, stop)) {
     return finish_stop(stop, out, err);
   }
@@ -238,7 +267,7 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
   BUILD_LINK_TABLES(run.tables, run.connections, run.n_residues, run.n_tables, context.links);
 
   std::vector<Matrix<int>> starts;
-  if (!READ_SEED(console, out, run.seed, stop) || !starting_matrices(a, context, out, run, starts, stop)) {
+  if (!READ_SEED(console, out, run.seed, stop) || !starting_matrices(a, context, out, err, run, starts, stop)) {
     return finish_stop(stop, out, err);
   }
   run.start_time = ITIME();
@@ -268,6 +297,12 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
                          : FINISH_RUN(out, err, run);
   if (status != EXIT_NORMAL || !sampling || run.parameters.group_size < 1) return status;
   return write_confidence_file(placements, sampling_plan, a, run, err);
+}
+
+}  // namespace
+
+int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
+  return RUN_GUARDED(out, err, [&] { return run_anneal(console, out, err); });
 }
 
 }  // namespace orvelle

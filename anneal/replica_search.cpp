@@ -1,11 +1,15 @@
 #include "anneal/replica_search.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
+#include <latch>
 #include <ostream>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -52,24 +56,12 @@ class Search {
     }
     plan_interval();
     const int n_threads = std::clamp(settings_.n_threads, 1, settings_.n_replicas);
-    if (n_threads == 1) {
+    if (n_threads == 1 || !run_on_threads(n_threads)) {
       while (!done_) {
         work(0, 1);
         between_intervals();
       }
-      return;
     }
-    auto completion = [this]() noexcept { between_intervals(); };
-    std::barrier sync(n_threads, completion);
-    auto worker = [&](int w) {
-      while (!done_) {
-        work(w, n_threads);
-        sync.arrive_and_wait();
-      }
-    };
-    std::vector<std::jthread> threads;
-    for (int w = 1; w < n_threads; ++w) threads.emplace_back(worker, w);
-    worker(0);
   }
 
   void collect(FINAL_SET& result, MOVE_COUNTS& counts) const {
@@ -90,6 +82,44 @@ class Search {
   const Matrix<int>& coldest_peaks() const { return replicas_.front().state.peaks; }
 
  private:
+  // The search on n_threads threads. The workers wait until all are created: when the system
+  // refuses a thread, those made end at once, the console says so and the caller runs the
+  // search on one thread (the replicas' results do not depend on the threads). False then.
+  bool run_on_threads(int n_threads) {
+    auto completion = [this]() noexcept { between_intervals(); };
+    std::barrier sync(n_threads, completion);
+    std::latch created(1);
+    std::atomic<bool> abandoned{false};
+    auto worker = [&](int w) {
+      created.wait();
+      if (abandoned) return;
+      while (!done_) {
+        work(w, n_threads);
+        sync.arrive_and_wait();
+      }
+    };
+    std::vector<std::jthread> threads;
+    try {
+      for (int w = 1; w < n_threads; ++w) threads.emplace_back(worker, w);
+    } catch (const std::system_error& error) {
+      abandoned = true;
+      created.count_down();
+      const int made = static_cast<int>(threads.size()) + 1;
+      threads.clear();
+      write_line(out_, ConsoleLine()
+                           .text("Warning: only")
+                           .integer(made)
+                           .text("of")
+                           .integer(n_threads)
+                           .text("threads could be started (" + std::string(error.what()) + "); the search runs on one"));
+      out_.flush();
+      return false;
+    }
+    created.count_down();
+    worker(0);
+    return true;
+  }
+
   bool by_sweeps() const { return settings_.n_sweeps > 0; }
 
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }

@@ -76,13 +76,28 @@ FreeFormatReader::FreeFormatReader(std::istream& in, std::string source_name, in
     : in_(in), source_name_(std::move(source_name)), line_number_(lines_before) {}
 
 bool FreeFormatReader::fetch_line() {
-  if (!std::getline(in_, line_)) {
-    line_.clear();
-    position_ = 0;
+  // As std::getline, but a line may not grow beyond MAX_LINE_LENGTH: a file (or a console fed
+  // from a device) without line ends cannot take all memory.
+  line_.clear();
+  position_ = 0;
+  if (line_too_long_) return false;
+  std::streambuf* buffer = in_.rdbuf();
+  bool any = false;
+  for (int c = buffer != nullptr ? buffer->sbumpc() : EOF; c != EOF; c = buffer->sbumpc()) {
+    any = true;
+    if (c == '\n') break;
+    if (line_.size() >= MAX_LINE_LENGTH) {
+      line_.clear();
+      line_too_long_ = true;
+      return false;
+    }
+    line_.push_back(static_cast<char>(c));
+  }
+  if (!any) {
+    in_.setstate(std::ios::eofbit | std::ios::failbit);
     return false;
   }
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-  position_ = 0;
   ++line_number_;
   return true;
 }
@@ -98,7 +113,16 @@ bool FreeFormatReader::at_separator() const {
 }
 
 bool FreeFormatReader::fail_at_end(const ReadItem& item, std::string_view context) {
-  failure_ = {true, line_number_, kind_name(item.kind), "", std::string(context)};
+  return fail_at_end(kind_name(item.kind), context);
+}
+
+bool FreeFormatReader::fail_at_end(const char* expected, std::string_view context) {
+  if (line_too_long_) {
+    failure_ = {false, line_number_ + 1, "a line of at most " + std::to_string(MAX_LINE_LENGTH) + " characters",
+                "a longer line", std::string(context)};
+  } else {
+    failure_ = {true, line_number_, expected, "", std::string(context)};
+  }
   return false;
 }
 
@@ -160,10 +184,7 @@ bool FreeFormatReader::read(std::span<const ReadItem> items, std::string_view co
   assigned_ = 0;
   if (!fetch_line()) {
     // An empty list still takes one record.
-    if (items.empty()) {
-      failure_ = {true, line_number_, "a record", "", std::string(context)};
-      return false;
-    }
+    if (items.empty()) return fail_at_end("a record", context);
     return fail_at_end(items[0], context);
   }
   std::size_t next = 0;
@@ -213,10 +234,7 @@ bool FreeFormatReader::read(std::span<const ReadItem> items, std::string_view co
 }
 
 bool FreeFormatReader::read_line(std::string& line, std::string_view context) {
-  if (!fetch_line()) {
-    failure_ = {true, line_number_, "a line", "", std::string(context)};
-    return false;
-  }
+  if (!fetch_line()) return fail_at_end("a line", context);
   line = line_;
   position_ = line_.size();
   return true;

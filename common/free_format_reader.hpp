@@ -9,8 +9,10 @@
 //    blank, tab, comma, slash or line end; it is cut or padded to its field;
 //  - r*value gives r copies of the value, r* gives r null values;
 //  - once the list is complete the rest of the line is dropped.
-// Lines end at LF; a CR just before the LF belongs to the line end.
+// Lines end at LF; a CR just before the LF belongs to the line end. A line longer than
+// MAX_LINE_LENGTH characters is a read error.
 
+#include <cstddef>
 #include <istream>
 #include <span>
 #include <string>
@@ -19,6 +21,8 @@
 namespace orvelle {
 
 enum class ValueKind { integer, real, text };
+
+inline constexpr std::size_t MAX_LINE_LENGTH = std::size_t{1} << 20;
 
 struct ReadItem {
   ValueKind kind;
@@ -66,6 +70,7 @@ class FreeFormatReader {
   bool at_line_end() const { return position_ >= line_.size(); }
   bool at_separator() const;
   bool fail_at_end(const ReadItem& item, std::string_view context);
+  bool fail_at_end(const char* expected, std::string_view context);
   bool fail_value(const ReadItem& item, std::string_view token, std::string_view context);
   bool scan_value(std::string& token, bool& quoted, const ReadItem& item, std::string_view context);
   bool assign(const ReadItem& item, std::string_view token, bool quoted, std::string_view context);
@@ -76,6 +81,7 @@ class FreeFormatReader {
   std::size_t position_ = 0;
   int line_number_ = 0;
   int assigned_ = 0;
+  bool line_too_long_ = false;
   ReadFailure failure_;
 };
 

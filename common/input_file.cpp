@@ -16,8 +16,10 @@ bool file_exists(std::string_view name) {
 bool open_input_file(std::string_view name, std::ifstream& file) {
   const std::string path(trim_blanks(name));
   if (path.empty()) return false;
+  // Only regular files (or links to them): a FIFO would block the run and a device such as
+  // /dev/zero would never end.
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return false;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
   file.open(path, std::ios::in | std::ios::binary);
   return file.is_open();
 }

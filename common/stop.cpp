@@ -26,6 +26,13 @@ bool read_error(Stop& stop, std::string_view message) {
   return false;
 }
 
+bool check_count(Stop& stop, const FreeFormatReader& reader, std::string_view what, int value, int limit) {
+  if (value >= 0 && value <= limit) return true;
+  return read_error(stop, reader.source_name() + ", line " + std::to_string(reader.line_number()) + ": " +
+                              std::string(what) + " is " + std::to_string(value) + ", outside 0 to " +
+                              std::to_string(limit));
+}
+
 int finish_stop(const Stop& stop, std::ostream& out, std::ostream& err) {
   if (!stop.console_line.empty()) out << stop.console_line << '\n';
   out.flush();

@@ -28,6 +28,9 @@ bool stop_with(Stop& stop, const ConsoleLine& line);
 bool stop_with_error(Stop& stop, std::string_view message);
 bool read_error(Stop& stop, const FreeFormatReader& reader);
 bool read_error(Stop& stop, std::string_view message);
+// True when a count just read by `reader` lies in 0 to `limit`; else a read error naming the
+// file, the line, the value and the limit.
+bool check_count(Stop& stop, const FreeFormatReader& reader, std::string_view what, int value, int limit);
 
 // Writes the stop's messages and returns its exit status.
 int finish_stop(const Stop& stop, std::ostream& out, std::ostream& err);

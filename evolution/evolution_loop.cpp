@@ -63,15 +63,17 @@ void HYBRID_FINAL_RANKING(RUN& run) {
 }
 
 int RUN_HY_PLAN(std::istream& console, std::ostream& out, std::ostream& err) {
-  RUN run;
-  Stop stop;
-  if (!START_UP(Program::hybrid, console, out, run, stop) || !BUILD_STARTING_GROUP(console, out, run, stop)) {
-    return finish_stop(stop, out, err);
-  }
-  BEGIN_EVOLUTION(out, run);
-  RUN_HYBRID_EVOLUTION(out, run);
-  HYBRID_FINAL_RANKING(run);
-  return FINISH_RUN(out, err, run);
+  return RUN_GUARDED(out, err, [&] {
+    RUN run;
+    Stop stop;
+    if (!START_UP(Program::hybrid, console, out, run, stop) || !BUILD_STARTING_GROUP(console, out, run, stop, &err)) {
+      return finish_stop(stop, out, err);
+    }
+    BEGIN_EVOLUTION(out, run);
+    RUN_HYBRID_EVOLUTION(out, run);
+    HYBRID_FINAL_RANKING(run);
+    return FINISH_RUN(out, err, run);
+  });
 }
 
 }  // namespace orvelle

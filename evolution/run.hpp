@@ -1,6 +1,7 @@
 #pragma once
 // RUN: everything one run of either program reads and keeps, from start-up to its end.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -37,8 +38,11 @@ bool START_UP(Program program, std::istream& console, std::ostream& out, RUN& ru
 bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN& run, Stop& stop);
 
 // The seed dialogue and the starting group (drawn at random or read from an earlier result),
-// evaluated and ranked.
-bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop);
+// evaluated and ranked. Two peaks pre-assigned to one residue, and entries of a result file that
+// break candidacy, capacity or a pre-assignment, are reported on `warnings` (when given), which
+// the run's report leaves as it is.
+bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop,
+                          std::ostream* warnings = nullptr);
 
 // Reads the clock, then prints the start line, the separator, "After initialization: " and the
 // group's ranges.
@@ -51,5 +55,9 @@ int FINISH_RUN(std::ostream& out, std::ostream& err, RUN& run);
 // The end of a run after its final table: the stop and cost lines, the result data file and the
 // table files. Returns the exit status.
 int END_RUN(std::ostream& out, std::ostream& err, RUN& run);
+
+// Runs a whole program: what `body` returns, or, when the run fails for want of memory or a
+// system resource, the console flushed and a stop line saying so (status 1).
+int RUN_GUARDED(std::ostream& out, std::ostream& err, const std::function<int()>& body);
 
 }  // namespace orvelle

@@ -4,6 +4,7 @@
 
 #include "common/formatted_line.hpp"
 #include "common/output_file.hpp"
+#include "common/output_set.hpp"
 #include "common/text.hpp"
 
 namespace orvelle {
@@ -260,20 +261,45 @@ std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, cons
                          n_tables);
 }
 
-bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<ASSIGNMENT>& GROUP,
-                       const Array<int>& pareto_order, int group_size, const std::string& sequence,
-                       const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, std::string& error) {
+namespace {
+
+// The text of every table file in turn, handed to `put` with its number; false as soon as
+// `put` fails.
+template <typename Put>
+bool for_each_table_file(const Array<ASSIGNMENT>& GROUP, const Array<int>& pareto_order, int group_size,
+                         const std::string& sequence, const Array<SPECTRUM_TABLE>& tables, int n_residues,
+                         int n_tables, Put&& put) {
   const LABEL_NOTES notes = collect_label_notes(tables);
   const LINE_FORMAT format = residue_line_format(tables, n_tables);
   const int c1 = first_table_columns(tables, n_tables);
   ResidueLines lines(format, tables, notes, sequence, n_residues, n_tables, c1);
   for (int k = 1; k <= group_size; ++k) {
-    const std::string text = file_text(GROUP(k), pareto_order(k), lines, n_residues, n_tables, c1);
-    // The table files are summaries for reading; only the result data file, which a later run
-    // starts from, waits for the disk.
-    if (!write_file_whole(table_file_name(output_tables_file_name, k), text, error, false)) return false;
+    if (!put(k, file_text(GROUP(k), pareto_order(k), lines, n_residues, n_tables, c1))) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<ASSIGNMENT>& GROUP,
+                       const Array<int>& pareto_order, int group_size, const std::string& sequence,
+                       const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, std::string& error) {
+  // The table files are summaries for reading; only the result data file, which a later run
+  // starts from, waits for the disk.
+  return for_each_table_file(GROUP, pareto_order, group_size, sequence, tables, n_residues, n_tables,
+                             [&](int k, const std::string& text) {
+                               return write_file_whole(table_file_name(output_tables_file_name, k), text, error,
+                                                       false);
+                             });
+}
+
+bool WRITE_TABLE_FILES(OutputSet& set, const Array<ASSIGNMENT>& GROUP, const Array<int>& pareto_order,
+                       int group_size, const std::string& sequence, const Array<SPECTRUM_TABLE>& tables,
+                       int n_residues, int n_tables, std::string& error) {
+  return for_each_table_file(GROUP, pareto_order, group_size, sequence, tables, n_residues, n_tables,
+                             [&](int k, const std::string& text) {
+                               return set.write(static_cast<std::size_t>(k - 1), text, false, error);
+                             });
 }
 
 }  // namespace orvelle

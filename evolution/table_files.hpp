@@ -11,6 +11,8 @@
 
 namespace orvelle {
 
+class OutputSet;
+
 // "(i4, a2,(N(i4,Cf8.1)),a6)" for N tables whose first table has C shift columns.
 std::string table_line_format(int n_tables, int first_table_columns);
 
@@ -44,8 +46,12 @@ std::string table_file_text(const ASSIGNMENT& individual, int pareto_order, cons
                             int n_tables);
 
 // Writes every table file; false (with `error` naming the file) when one cannot be written.
+// The second form writes table file k as file k - 1 of an output set.
 bool WRITE_TABLE_FILES(const std::string& output_tables_file_name, const Array<ASSIGNMENT>& GROUP,
                        const Array<int>& pareto_order, int group_size, const std::string& sequence,
                        const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, std::string& error);
+bool WRITE_TABLE_FILES(OutputSet& set, const Array<ASSIGNMENT>& GROUP, const Array<int>& pareto_order,
+                       int group_size, const std::string& sequence, const Array<SPECTRUM_TABLE>& tables,
+                       int n_residues, int n_tables, std::string& error);
 
 }  // namespace orvelle

@@ -73,8 +73,8 @@ InputSet read_input_set(const std::string& control_file) {
     if (!READ_SPECTRUM_TABLE(k, path, n_residues, echo, set.tables(k), stop)) throw stop_error(stop, path);
   }
   const std::string connections = set.path_of(set.names.connection_file_name);
-  if (!READ_CONNECTION_TABLE(connections, "Fail to open connection table file: ", set.tables, echo, set.connections,
-                             stop)) {
+  if (!READ_CONNECTION_TABLE(connections, "Fail to open connection table file: ", set.tables, n_residues, echo,
+                             set.connections, stop)) {
     throw stop_error(stop, connections);
   }
   return set;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "common/console_line.hpp"
@@ -103,6 +104,50 @@ bool APPLY_PREASSIGNED_PEAKS(int n_residues, Array<SPECTRUM_TABLE>& tables, Arra
     }
   }
   return true;
+}
+
+std::vector<std::string> DOUBLE_PREASSIGNMENTS(int n_residues, const Array<SPECTRUM_TABLE>& tables) {
+  std::vector<std::string> found;
+  for (int k = 1; k <= tables.size(); ++k) {
+    const SPECTRUM_TABLE& table = tables(k);
+    std::vector<int> holder(static_cast<std::size_t>(std::max(n_residues, 0)) + 1, 0);
+    for (int p = 1; p <= table.n_peaks; ++p) {
+      if (table.peak_name(p).find_first_of("0123456789") == std::string::npos) continue;
+      const int r = preassigned_residue(table.peak_name(p));
+      if (r < 1 || r > n_residues) continue;
+      int& first = holder[static_cast<std::size_t>(r)];
+      if (first != 0) {
+        found.push_back("peaks " + std::to_string(first) + " and " + std::to_string(p) + " of table " +
+                        std::to_string(k) + " are both pre-assigned to residue " + std::to_string(r));
+      }
+      first = p;
+    }
+  }
+  return found;
+}
+
+bool CHECK_SINGLE_PREASSIGNMENTS(int n_residues, const Array<SPECTRUM_TABLE>& tables, Stop& stop) {
+  const std::vector<std::string> found = DOUBLE_PREASSIGNMENTS(n_residues, tables);
+  if (found.empty()) return true;
+  return stop_with_error(stop, found.front() + ": remove the number from one of the labels");
+}
+
+void REPORT_DOUBLE_PREASSIGNMENTS(int n_residues, const Array<SPECTRUM_TABLE>& tables, std::ostream& out) {
+  for (const std::string& pair : DOUBLE_PREASSIGNMENTS(n_residues, tables)) {
+    write_line(out, ConsoleLine().text("Warning: " + pair + "; the later one stands: remove the number from one "
+                                                            "of the labels"));
+  }
+}
+
+bool CHECK_SOME_CANDIDATE(int n_residues, const Array<SPECTRUM_TABLE>& tables, Stop& stop) {
+  for (const SPECTRUM_TABLE& table : tables) {
+    for (int i = 1; i <= n_residues; ++i) {
+      if (table.n_candidates(i) != 0) return true;
+    }
+  }
+  return stop_with_error(stop,
+                         "no residue has a candidate peak in any table: the letters of the peak labels must be "
+                         "residue codes of the sequence, written as the sequence file writes them (case counts)");
 }
 
 }  // namespace orvelle

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "common/array.hpp"
 #include "common/stop.hpp"
@@ -21,8 +22,21 @@ void BUILD_CANDIDATE_TABLES(const std::string& sequence, int n_residues, Array<S
 int preassigned_residue(const std::string& peak_name);
 
 // Marks every pre-assigned residue (n_candidates = -1), reports it and writes its peak into every
-// individual of the group. Refuses a residue number outside the sequence.
+// individual of the group. Refuses a residue number outside the sequence; of two peaks of one
+// table pre-assigned to the same residue the later one stands.
 bool APPLY_PREASSIGNED_PEAKS(int n_residues, Array<SPECTRUM_TABLE>& tables, Array<ASSIGNMENT>& group,
                              int group_size, std::ostream& out, Stop& stop);
+
+// Every two peaks of one table pre-assigned to the same residue, as "peaks P and Q of table K are
+// both pre-assigned to residue R" (P the earlier, which the later replaces).
+std::vector<std::string> DOUBLE_PREASSIGNMENTS(int n_residues, const Array<SPECTRUM_TABLE>& tables);
+// False (with a stop naming both peaks) at the first of them; the anneal refuses such tables.
+bool CHECK_SINGLE_PREASSIGNMENTS(int n_residues, const Array<SPECTRUM_TABLE>& tables, Stop& stop);
+// One warning line for each of them; the other two programs go on with the later peak.
+void REPORT_DOUBLE_PREASSIGNMENTS(int n_residues, const Array<SPECTRUM_TABLE>& tables, std::ostream& out);
+
+// After the pre-assigned peaks: false (with a stop) when no residue of any table has a candidate
+// or a pre-assigned peak, since a run could then place nothing.
+bool CHECK_SOME_CANDIDATE(int n_residues, const Array<SPECTRUM_TABLE>& tables, Stop& stop);
 
 }  // namespace orvelle

@@ -10,6 +10,7 @@
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/text.hpp"
+#include "input/limits.hpp"
 
 namespace orvelle {
 
@@ -18,7 +19,7 @@ namespace {
 using ConnectionRow = std::array<int, 6>;
 
 // A row that scoring cannot handle is refused here, naming the row.
-bool check_row(const ConnectionRow& row, int r, const Array<SPECTRUM_TABLE>& tables, Stop& stop) {
+bool check_row(const ConnectionRow& row, int r, const Array<SPECTRUM_TABLE>& tables, int n_residues, Stop& stop) {
   const int n_tables = tables.size();
   const std::string name = "connection table row " + std::to_string(r);
   const auto value = [&row](ConnectionColumn column) { return row[static_cast<std::size_t>(column - 1)]; };
@@ -36,13 +37,19 @@ bool check_row(const ConnectionRow& row, int r, const Array<SPECTRUM_TABLE>& tab
   if (difference < -1 || difference > 1) {
     return stop_with_error(stop, name + ": offset_a - offset_b is outside -1 to 1");
   }
+  for (const ConnectionColumn column : {OFFSET_A, OFFSET_B}) {
+    if (value(column) < -n_residues || value(column) > n_residues) {
+      return stop_with_error(stop, name + ": the offset " + std::to_string(value(column)) +
+                                       " is beyond the sequence's " + std::to_string(n_residues) + " residues");
+    }
+  }
   return true;
 }
 
 }  // namespace
 
 bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_view open_failure_text,
-                           const Array<SPECTRUM_TABLE>& tables, std::ostream& out,
+                           const Array<SPECTRUM_TABLE>& tables, int n_residues, std::ostream& out,
                            CONNECTION_TABLE& connections, Stop& stop) {
   std::ifstream file;
   if (!open_input_file(connection_file_name, file)) {
@@ -51,6 +58,7 @@ bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_
   FreeFormatReader reader(file, std::string(trim_blanks(connection_file_name)));
   connections = CONNECTION_TABLE{};
   if (!reader.read(integer_item(connections.n_connections), "the number of rows")) return read_error(stop, reader);
+  if (!check_count(stop, reader, "the number of rows", connections.n_connections, MAX_CONNECTIONS)) return false;
   // Rows are collected as they are read, so that a wrong, very large count ends at the end of the
   // file with a read error instead of reserving room for rows that are not there.
   std::vector<ConnectionRow> rows;
@@ -61,7 +69,7 @@ bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_
     if (!reader.read(items, "row " + std::to_string(r) + ": table_a table_b column_a column_b offset_a offset_b")) {
       return read_error(stop, reader);
     }
-    if (!check_row(row, r, tables, stop)) return false;
+    if (!check_row(row, r, tables, n_residues, stop)) return false;
     rows.push_back(row);
   }
   connections.rows = Matrix<int>(static_cast<int>(rows.size()), 6);
@@ -144,10 +152,28 @@ void add_row_outcomes(const SPECTRUM_TABLE& own, const SPECTRUM_TABLE& partner, 
   }
 }
 
+// The bytes the outcomes of every slot would take (each slot counted once).
+std::size_t outcome_bytes(const CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables) {
+  std::size_t bytes = 0;
+  for (int t = 1; t <= connections.partners.size() && t <= tables.size(); ++t) {
+    const TABLE_PARTNERS& partners = connections.partners(t);
+    std::vector<bool> counted(static_cast<std::size_t>(partners.n_slots), false);
+    for (const PARTNER_ROW& row : partners.rows) {
+      if (row.partner_table < 1 || row.partner_table > tables.size()) continue;
+      if (counted[static_cast<std::size_t>(row.slot)]) continue;
+      counted[static_cast<std::size_t>(row.slot)] = true;
+      bytes += static_cast<std::size_t>(std::max(tables(t).n_peaks, 0) + 1) *
+               static_cast<std::size_t>(std::max(tables(row.partner_table).n_peaks, 0) + 1);
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
-void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables) {
+void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables, std::size_t max_bytes) {
   if (!connections.indexed) INDEX_CONNECTION_TABLE(connections);
+  if (outcome_bytes(connections, tables) > max_bytes) return;  // scored from the shifts
   for (int t = 1; t <= connections.partners.size(); ++t) {
     TABLE_PARTNERS& partners = connections.partners(t);
     if (partners.rows.empty()) continue;

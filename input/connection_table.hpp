@@ -2,6 +2,7 @@
 // CONNECTION_TABLE and READ_CONNECTION_TABLE: which shift columns of which tables measure the
 // same nucleus, and how the residues of the two peaks relate.
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -62,15 +63,20 @@ struct CONNECTION_TABLE {
 void INDEX_CONNECTION_TABLE(CONNECTION_TABLE& connections);
 // Works out, once, what every slot of the index makes of every pair of peaks of `tables`, so that
 // scoring a cell looks the outcome up instead of comparing shifts. The tables must not
-// change afterwards; the outcomes serve only these tables (by address).
-void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables);
+// change afterwards; the outcomes serve only these tables (by address). The outcomes grow with
+// the product of the peak counts of each slot's two tables: when all of them would take more than
+// `max_bytes`, none are made and every cell is scored from the shifts, with the same counts.
+inline constexpr std::size_t MAX_OUTCOME_BYTES = std::size_t{256} << 20;
+void INDEX_PEAK_OUTCOMES(CONNECTION_TABLE& connections, const Array<SPECTRUM_TABLE>& tables,
+                         std::size_t max_bytes = MAX_OUTCOME_BYTES);
 // The same for a table given by its rows alone (the first n_connections rows).
 Array<TABLE_PARTNERS> partners_of_rows(const Matrix<int>& rows, int n_connections);
 
-// Reads the table; every row must name tables and columns that exist and pair residues at
-// most one apart. `open_failure_text` is the program's message for a file that cannot be opened.
+// Reads the table; every row must name tables and columns that exist, pair residues at most one
+// apart and have offsets of at most `n_residues` either way. `open_failure_text` is the
+// program's message for a file that cannot be opened.
 bool READ_CONNECTION_TABLE(const std::string& connection_file_name, std::string_view open_failure_text,
-                           const Array<SPECTRUM_TABLE>& tables, std::ostream& out,
+                           const Array<SPECTRUM_TABLE>& tables, int n_residues, std::ostream& out,
                            CONNECTION_TABLE& connections, Stop& stop);
 
 }  // namespace orvelle

@@ -9,6 +9,7 @@
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/text.hpp"
+#include "input/limits.hpp"
 
 namespace orvelle {
 
@@ -32,10 +33,11 @@ bool read_parameters(Program program, ControlFileReader& file, RUN_PARAMETERS& p
   if (!READ_FILE_NAMES(file, p)) return false;
   const bool hybrid = program == Program::hybrid;
   if (!file.skip_line("the parameters' heading")) return false;
-  if (!file.value(p.group_size, "group_size") || !file.value(p.pool_size, "pool_size") ||
-      !file.value(p.n_steps, "n_steps") ||
-      !file.value(p.n_nsga_attempts, hybrid ? "n_nsga_attempts" : "number of attempts") ||
-      (hybrid && !file.value(p.n_mc_attempts, "n_mc_attempts")) || !file.value(p.n_free_steps, "n_free_steps") ||
+  if (!file.count(p.group_size, "group_size", MAX_GROUP_SIZE) ||
+      !file.count(p.pool_size, "pool_size", MAX_GROUP_SIZE) || !file.count(p.n_steps, "n_steps", MAX_STEPS) ||
+      !file.count(p.n_nsga_attempts, hybrid ? "n_nsga_attempts" : "number of attempts", MAX_STEPS) ||
+      (hybrid && !file.count(p.n_mc_attempts, "n_mc_attempts", MAX_STEPS)) ||
+      !file.count(p.n_free_steps, "n_free_steps", MAX_STEPS) ||
       !file.value(p.mutation_rate, "mutation_rate") || !file.value(p.add_mutation_rate, "add_mutation_rate") ||
       !file.value(p.crossover_rate, "crossover_rate") || !file.value(p.null_probability, "null_probability")) {
     return false;
@@ -81,11 +83,12 @@ void write_echo(Program program, const RUN_PARAMETERS& p, std::ostream& out) {
 }
 
 bool read_console_line(std::istream& console, std::string& line, Stop& stop) {
-  if (!std::getline(console, line)) {
+  FreeFormatReader reader(console, "standard input");
+  if (reader.read_line(line, "the control file name")) return true;
+  if (reader.failure().end_of_file) {
     return read_error(stop, "standard input: the input ends where the control file name was expected");
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return read_error(stop, reader);
 }
 
 }  // namespace
@@ -124,13 +127,16 @@ bool ControlFileReader::value_item(const ReadItem& item, std::string_view what) 
 
 bool ControlFileReader::value(int& target, std::string_view what) { return value_item(integer_item(target), what); }
 bool ControlFileReader::value(float& target, std::string_view what) { return value_item(real_item(target), what); }
+bool ControlFileReader::count(int& target, std::string_view what, int limit) {
+  return value(target, what) && check_count(stop_, reader_, what, target, limit);
+}
 bool ControlFileReader::value(std::string& target, std::string_view what) {
   return value_item(text_item(target, FILE_NAME_LENGTH), what);
 }
 
 bool READ_FILE_NAMES(ControlFileReader& file, RUN_PARAMETERS& p) {
   if (!file.word(p.sequence_file_name, "sequence file name")) return false;
-  if (!file.value(p.n_tables, "number of tables")) return false;
+  if (!file.count(p.n_tables, "number of tables", MAX_TABLES)) return false;
   // The names are added as they are read: a wrong, very large count then ends at the end of the
   // file with a read error instead of reserving room for names that are not there.
   p.spectrum_file_names.clear();
@@ -183,6 +189,7 @@ bool READ_CONTROL_FILE(Program program, std::istream& console, std::ostream& out
   if (!CHECK_CONTROL_TITLE(control, texts.title, texts.wrong_title, stop)) return false;
   if (!read_parameters(program, control, parameters)) return false;
   file.close();
+  parameters.control_file_name = control_file_name;
   write_echo(program, parameters, out);
   return true;
 }

@@ -32,6 +32,8 @@ class ControlFileReader {
   bool value(int& target, std::string_view what);
   bool value(float& target, std::string_view what);
   bool value(std::string& target, std::string_view what);  // a text of 128 characters
+  // An integer count: a value outside 0 to `limit` is a read error naming the line and the limit.
+  bool count(int& target, std::string_view what, int limit);
 
  private:
   bool value_item(const ReadItem& item, std::string_view what);

@@ -11,6 +11,7 @@ namespace orvelle {
 enum class Program { hybrid, pure };
 
 struct RUN_PARAMETERS {
+  std::string control_file_name;   // as typed at the console
   std::string sequence_file_name;  // every name: 128 characters, blank padded
   int n_tables = 0;
   std::vector<std::string> spectrum_file_names;

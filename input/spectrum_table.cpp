@@ -10,6 +10,7 @@
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/text.hpp"
+#include "input/limits.hpp"
 
 namespace orvelle {
 
@@ -93,6 +94,10 @@ bool READ_SPECTRUM_TABLE(int k, const std::string& file_name, int n_residues, st
   const ReadItem header[] = {integer_item(table.n_peaks), integer_item(table.n_columns)};
   if (!reader.read(header, "the header: number of peaks and number of shift columns")) {
     return read_error(stop, reader);
+  }
+  if (!check_count(stop, reader, "the number of peaks", table.n_peaks, MAX_PEAKS) ||
+      !check_count(stop, reader, "the number of shift columns", table.n_columns, MAX_COLUMNS)) {
+    return false;
   }
   // The records are collected as they are read and the arrays made once all are in, so that a
   // wrong, very large peak count ends at the end of the file with a read error instead of

@@ -21,4 +21,11 @@ bool READ_INITIAL_DATA_FILE(Program program, const std::string& initial_data_fil
                             const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, int group_size,
                             std::ostream& out, RUN_COLLECTIONS& run, Stop& stop);
 
+// One warning line per table whose start entries (in any individual) stand where their peak is
+// not a candidate, use a peak beyond its capacity, or replace a pre-assigned peak. The entries
+// stay as they are: the run starts from them. (The searches' own crossovers may use a peak
+// beyond its capacity, so a result of the same tables can show such uses.)
+void REPORT_START_CONFLICTS(const std::string& source, const Array<SPECTRUM_TABLE>& tables, const RUN_COLLECTIONS& run,
+                            int group_size, int n_residues, int n_tables, std::ostream& out);
+
 }  // namespace orvelle

@@ -52,15 +52,17 @@ void PURE_FINAL_RANKING(RUN& run) {
 }
 
 int RUN_PLAN(std::istream& console, std::ostream& out, std::ostream& err) {
-  RUN run;
-  Stop stop;
-  if (!START_UP(Program::pure, console, out, run, stop) || !BUILD_STARTING_GROUP(console, out, run, stop)) {
-    return finish_stop(stop, out, err);
-  }
-  BEGIN_EVOLUTION(out, run);
-  RUN_PURE_EVOLUTION(out, run);
-  PURE_FINAL_RANKING(run);
-  return FINISH_RUN(out, err, run);
+  return RUN_GUARDED(out, err, [&] {
+    RUN run;
+    Stop stop;
+    if (!START_UP(Program::pure, console, out, run, stop) || !BUILD_STARTING_GROUP(console, out, run, stop, &err)) {
+      return finish_stop(stop, out, err);
+    }
+    BEGIN_EVOLUTION(out, run);
+    RUN_PURE_EVOLUTION(out, run);
+    PURE_FINAL_RANKING(run);
+    return FINISH_RUN(out, err, run);
+  });
 }
 
 }  // namespace orvelle

@@ -247,16 +247,67 @@ TEST_F(AnnealProgram, StartsFromAResultFileOfAnyProgram) {
   EXPECT_NE(out_.find(range), std::string::npos) << range << out_;
 }
 
-TEST_F(AnnealProgram, AnEmptySequenceGivesAnEmptyAssignmentAtOnce) {
+// A result file cut anywhere inside its last individual is a read error; cut after a whole
+// individual it is a start of fewer individuals.
+TEST_F(AnnealProgram, AStartFileCutShortIsAReadError) {
+  ASSERT_EQ(run(Parameters{}), EXIT_NORMAL) << out_ << err_;
+  const std::string whole = read_file(folder_.file("result.txt"));
+  const std::size_t second_record = whole.find('\n', whole.find('\n') + 1) + 1;  // table 2 of individual 1
+  const std::size_t third_record = whole.find('\n', second_record) + 1;         // individual 2
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+  } cases[] = {
+      {"inside_the_first_record", whole.substr(0, second_record / 2), EXIT_READ_ERROR},
+      {"after_the_first_table", whole.substr(0, second_record), EXIT_READ_ERROR},
+      {"inside_the_second_record", whole.substr(0, second_record + 12), EXIT_READ_ERROR},
+      {"inside_the_third_record", whole.substr(0, third_record + 12), EXIT_READ_ERROR},
+      {"after_a_whole_individual", whole.substr(0, third_record), EXIT_NORMAL},
+      {"a_word_after_a_whole_individual", whole.substr(0, third_record) + " end\n", EXIT_NORMAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.write("start.txt", c.text);
+    Parameters p;
+    p.initial = folder_.file("start.txt");
+    EXPECT_EQ(run(p), c.status) << err_;
+    if (c.status == EXIT_READ_ERROR) {
+      EXPECT_NE(err_.find("start.txt"), std::string::npos) << err_;
+    }
+  }
+}
+
+// 2 rows x 3600 x 3600 peak pairs pass the limit of 25 million; 2 x 100 x 100 do not.
+TEST_F(AnnealProgram, TablesWithTooManyPeakPairsAreRefused) {
+  for (const int n_peaks : {100, 3600}) {
+    std::string peaks = std::to_string(n_peaks) + " 1\n";
+    for (int p = 0; p < n_peaks; ++p) peaks += std::to_string(100 + p % 50) + " 0.3 1 AG\n";
+    folder_.write("intra.txt", peaks);
+    folder_.write("sequential.txt", peaks);
+    folder_.write("connections.txt", "2\n1 2 1 1 0 0\n1 2 1 1 0 -1\n");
+    Parameters p;
+    p.sweeps = "1";
+    p.replicas = "1";
+    SCOPED_TRACE(n_peaks);
+    const int status = run(p);
+    if (n_peaks == 100) {
+      EXPECT_EQ(status, EXIT_NORMAL) << out_ << err_;
+    } else {
+      EXPECT_EQ(status, EXIT_STOP);
+      EXPECT_NE(out_.find(" Error: the connection rows pair 25920000 peaks in all"), std::string::npos) << out_;
+    }
+  }
+}
+
+TEST_F(AnnealProgram, AnEmptySequenceStopsAtStartUp) {
   folder_.write("sequence.txt", "");
   Parameters p;
   p.sweeps = "1000000000";
-  ASSERT_EQ(run(p), EXIT_NORMAL) << out_ << err_;
-  EXPECT_NE(out_.find(" Input sequence has   0  residues: \n"), std::string::npos) << out_;
-  EXPECT_NE(out_.find(" Round  1  sweeps:  0 "), std::string::npos) << out_;
-  // The replicas' starts are all the same empty assignment: one is written.
-  EXPECT_EQ(read_file(folder_.file("result.txt")), " Output_data\n \n \n");
-  EXPECT_EQ(final_rows().size(), 1u);
+  ASSERT_EQ(run(p), EXIT_STOP) << out_ << err_;
+  EXPECT_NE(out_.find(" Input sequence has   0  residues: \n Error: the sequence file "), std::string::npos) << out_;
+  EXPECT_NE(out_.find("holds no residue codes"), std::string::npos) << out_;
+  EXPECT_FALSE(std::filesystem::exists(folder_.file("result.txt")));
 }
 
 TEST_F(AnnealProgram, BadInputStopsWithTheOtherProgramsMessagesAndStatuses) {

@@ -186,5 +186,30 @@ TEST(FreeFormatReader, ReadLineTakesWholeLinesWithoutTheirLineEnd) {
   EXPECT_NE(reader.failure_message().find("the third line"), std::string::npos);
 }
 
+// A line may hold at most MAX_LINE_LENGTH characters, so that a file without line ends cannot
+// take all memory; the line before it reads as usual.
+TEST(FreeFormatReader, ALineBeyondTheLengthLimitIsAReadError) {
+  const struct {
+    std::size_t length;
+    bool read;
+  } cases[] = {{MAX_LINE_LENGTH, true}, {MAX_LINE_LENGTH + 1, false}, {10 * MAX_LINE_LENGTH, false}};
+  for (const auto& c : cases) {
+    std::istringstream in("7\n" + std::string(c.length, '5') + "\n8\n");
+    FreeFormatReader reader(in, "long.txt");
+    int first = 0;
+    ASSERT_TRUE(reader.read(integer_item(first), "the first value"));
+    std::string line;
+    EXPECT_EQ(reader.read_line(line, "the long line"), c.read) << c.length;
+    if (c.read) {
+      EXPECT_EQ(line.size(), c.length);
+    } else {
+      EXPECT_EQ(reader.failure_message(),
+                "long.txt, line 2: expected a line of at most 1048576 characters (the long line), found \"a longer "
+                "line\"");
+      EXPECT_FALSE(reader.read(integer_item(first), "a value after it"));  // the reader stays at the fault
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvelle

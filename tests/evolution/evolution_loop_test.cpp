@@ -233,6 +233,7 @@ TEST_F(WholeRun, EitherProgramRestartsFromEitherProgramsResult) {
 
 TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
   std::filesystem::create_directory(folder_.path("a_folder"));
+  std::filesystem::create_directory(folder_.path("a_001.txt"));
   struct Case {
     const char* name;
     std::string result, tables;
@@ -240,7 +241,10 @@ TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
     std::vector<std::string> new_entries;
   } const cases[] = {
       {"result in a missing folder", "missing/result.txt", "tab_", folder_.path("missing/result.txt"), {}},
-      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.path("missing/tab_001.txt"), {"result.txt"}},
+      // The outputs are one unit: a table file that cannot be written leaves the result data file
+      // as it was.
+      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.path("missing/tab_001.txt"), {}},
+      {"a table file named like a folder", "result.txt", "a_", folder_.path("a_001.txt"), {}},
       {"result named like a folder", "a_folder", "tab_", folder_.path("a_folder"), {}},
   };
   for (const Case& c : cases) {
@@ -255,7 +259,41 @@ TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
     EXPECT_NE(err_.str().find(c.named_in_error), std::string::npos) << c.name << ": " << err_.str();
     EXPECT_EQ(folder_.listing(), expected) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(folder_.path("a_folder"))) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.path("a_001.txt"))) << c.name;
     std::filesystem::remove(folder_.path("result.txt"));
+  }
+}
+
+// A console that cannot be written (standard output on a full disk) fails the run, after the files.
+TEST_F(WholeRun, AConsoleThatCannotBeWrittenFailsTheRun) {
+  for (const Program program : {Program::hybrid, Program::pure}) {
+    const std::string control = control_text(program, "NULL", "result.txt", "tab_", 1);
+    folder_.write("control.txt", control);
+    std::istringstream console(folder_.path("control.txt") + "\n12345\n");
+    std::ostream full(nullptr);  // every write fails
+    std::ostringstream err;
+    const int status = program == Program::hybrid ? RUN_HY_PLAN(console, full, err) : RUN_PLAN(console, full, err);
+    EXPECT_EQ(status, EXIT_OUTPUT_ERROR);
+    EXPECT_NE(err.str().find("cannot write the console report"), std::string::npos) << err.str();
+    EXPECT_TRUE(std::filesystem::exists(folder_.path("result.txt")));
+    std::filesystem::remove(folder_.path("result.txt"));
+  }
+}
+
+// A table whose header gives a negative or huge count once ended both programs with a crash and
+// lost the echo; it is a read error after the echo, naming the file, the line and the limit.
+TEST_F(WholeRun, AHostileCountIsAReadErrorAfterTheEcho) {
+  for (const char* header : {"-1 4", "-4 4", "100000000 2", "2 2147483647"}) {
+    folder_.write("sequential.txt", std::string(header) + "\n1 2 3 4 1 A\n");
+    for (const Program program : {Program::hybrid, Program::pure}) {
+      SCOPED_TRACE(header);
+      EXPECT_EQ(run(program, "control.txt", control_text(program, "NULL", "result.txt", "tab_", 1)),
+                EXIT_READ_ERROR);
+      EXPECT_NE(out_.str().find(" Finish reading spectrum  1"), std::string::npos) << out_.str();
+      EXPECT_NE(err_.str().find(folder_.path("sequential.txt") + ", line 1: the number of"), std::string::npos)
+          << err_.str();
+      EXPECT_FALSE(std::filesystem::exists(folder_.path("result.txt")));
+    }
   }
 }
 

@@ -134,5 +134,59 @@ TEST(ApplyPreassignedPeaks, RefusesAResidueOutsideTheSequence) {
   }
 }
 
+TEST(DoublePreassignments, StopTheAnnealAndWarnTheOtherPrograms) {
+  const struct {
+    std::vector<std::string> labels;
+    std::string message;  // empty: accepted
+  } cases[] = {
+      {{"A12", "G7", "S3"}, ""},
+      {{"A12", "G7", "S(7)", "A99"}, ""},  // digits in parentheses and residues outside are not counted here
+      {{"S7", "A12", "G7"}, "peaks 1 and 3 of table 2 are both pre-assigned to residue 7"},
+  };
+  for (const auto& c : cases) {
+    Array<SPECTRUM_TABLE> tables(2);
+    tables(1) = table_of({"A7", "G"}, 15);  // residue 7 of another table does not clash
+    tables(2) = table_of(c.labels, 15);
+    Stop stop;
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(CHECK_SINGLE_PREASSIGNMENTS(15, tables, stop), c.message.empty()) << stop.console_line;
+    std::ostringstream warnings;
+    REPORT_DOUBLE_PREASSIGNMENTS(15, tables, warnings);
+    EXPECT_EQ(warnings.str(), c.message.empty() ? "" : " Warning: " + c.message + "; the later one stands: remove "
+                                                                                     "the number from one of the labels\n");
+    if (!c.message.empty()) {
+      EXPECT_NE(stop.console_line.find(c.message), std::string::npos) << stop.console_line;
+    }
+  }
+}
+
+TEST(CheckSomeCandidate, StopsWhenNoResidueCanHoldAPeak) {
+  const struct {
+    std::string sequence;
+    std::vector<std::string> labels;
+    bool accepted;
+  } cases[] = {
+      {"GAS", {"G", "W"}, true},
+      {"GAS", {"w", "yv"}, false},
+      {"gas", {"G", "A"}, false},  // case counts
+      {"GAS", {}, false},
+      {"GAS", {"2"}, true},  // a pre-assigned peak without a residue code
+  };
+  for (const auto& c : cases) {
+    Array<SPECTRUM_TABLE> tables(1);
+    tables(1) = table_of(c.labels, 3);
+    BUILD_CANDIDATE_TABLES(c.sequence, 3, tables);
+    Array<ASSIGNMENT> group = empty_group(1, 3, 1);
+    std::ostringstream out;
+    Stop stop;
+    ASSERT_TRUE(APPLY_PREASSIGNED_PEAKS(3, tables, group, 1, out, stop));
+    SCOPED_TRACE(c.sequence);
+    EXPECT_EQ(CHECK_SOME_CANDIDATE(3, tables, stop), c.accepted);
+    if (!c.accepted) {
+      EXPECT_NE(stop.console_line.find("no residue has a candidate"), std::string::npos) << stop.console_line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvelle

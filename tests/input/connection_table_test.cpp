@@ -29,7 +29,7 @@ struct ConnectionRead {
 ConnectionRead read_connections(const std::string& path) {
   ConnectionRead read;
   std::ostringstream out;
-  read.ok = READ_CONNECTION_TABLE(path, "Fail to open connection file: ", two_tables(), out, read.connections,
+  read.ok = READ_CONNECTION_TABLE(path, "Fail to open connection file: ", two_tables(), 10, out, read.connections,
                                   read.stop);
   read.out = out.str();
   return read;
@@ -57,18 +57,12 @@ TEST(ReadConnectionTable, RowsInFileOrder) {
   EXPECT_EQ(c.rows(2, OFFSET_B), 1);
 }
 
-TEST(ReadConnectionTable, EmptyAndNegativeCounts) {
+TEST(ReadConnectionTable, EmptyTable) {
   const test_files::ScratchFolder folder;
   const ConnectionRead none = read_connections(folder.write("none.txt", "0\n"));
   ASSERT_TRUE(none.ok);
   EXPECT_EQ(none.out, " Finish reading connection table, which has  0 rows\n");
   EXPECT_TRUE(none.connections.rows.empty());
-
-  const ConnectionRead negative = read_connections(folder.write("negative.txt", "-2\n1 2 1 1 0 0\n"));
-  ASSERT_TRUE(negative.ok);
-  EXPECT_EQ(negative.out, " Finish reading connection table, which has -2 rows\n");
-  EXPECT_EQ(negative.connections.n_connections, -2);
-  EXPECT_TRUE(negative.connections.rows.empty());
 }
 
 TEST(ReadConnectionTable, RefusesRowsThatCannotBeScored) {
@@ -79,6 +73,8 @@ TEST(ReadConnectionTable, RefusesRowsThatCannotBeScored) {
       {"0 1 1 1 0 0", "table"},  {"1 3 1 1 0 0", "table"},   {"-1 1 1 1 0 0", "table"},
       {"1 2 3 1 0 0", "column"}, {"1 2 1 4 0 0", "column"},  {"2 1 1 0 0 0", "column"},
       {"1 2 1 1 1 -1", "offset"}, {"1 2 1 1 -1 1", "offset"}, {"1 2 1 1 2147483647 -2147483648", "offset"},
+      {"1 2 1 1 2147483647 2147483647", "offset 2147483647 is beyond the sequence's 10 residues"},
+      {"1 2 1 1 -11 -11", "offset -11 is beyond"},
   };
   for (const auto& c : cases) {
     const test_files::ScratchFolder folder;
@@ -102,7 +98,8 @@ TEST(ReadConnectionTable, BadOrMissingValuesAreReadErrors) {
       {"2\n1 2 1 1 0 0\n1 2 1\n", "line 3"},      // the file ends inside a row
       {"many\n", "line 1"},
       {"", "line 0"},
-      {"2000000000\n1 2 1 1 0 0\n", "line 2"},  // a wrong count runs into the end of the file
+      {"2000000000\n1 2 1 1 0 0\n", "line 1: the number of rows is 2000000000, outside 0 to 4096"},
+      {"-2\n1 2 1 1 0 0\n", "line 1: the number of rows is -2"},
   };
   for (const auto& c : cases) {
     const test_files::ScratchFolder folder;
@@ -121,7 +118,7 @@ TEST(ReadConnectionTable, FileThatCannotBeOpenedIsNamedWithTheProgramsText) {
   const std::string missing = folder.file("none.txt");
   ConnectionRead read;
   std::ostringstream out;
-  EXPECT_FALSE(READ_CONNECTION_TABLE(missing, "Fail to open connection table file: ", two_tables(), out,
+  EXPECT_FALSE(READ_CONNECTION_TABLE(missing, "Fail to open connection table file: ", two_tables(), 10, out,
                                      read.connections, read.stop));
   EXPECT_EQ(read.stop.status, EXIT_STOP);
   EXPECT_EQ(read.stop.console_line, " Fail to open connection table file: " + fit_text(missing, FILE_NAME_LENGTH));

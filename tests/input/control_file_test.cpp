@@ -233,13 +233,13 @@ TEST(ReadControlFile, ValueReadsPassOverEmptyLines) {
 TEST(ReadControlFile, NoTablesGiveNoSpectrumNames) {
   const test_files::ScratchFolder folder;
   Lines lines = hybrid_lines();
-  lines[3] = "-1";
+  lines[3] = "0";
   lines.erase(lines.begin() + 4, lines.begin() + 6);
   const ControlRun run = run_control_file(Program::hybrid, lines_text(lines), folder);
   ASSERT_TRUE(run.ok) << run.stop.error_text;
   EXPECT_TRUE(run.parameters.spectrum_file_names.empty());
   EXPECT_EQ(run.parameters.connection_file_name, fit_text("conn.txt", FILE_NAME_LENGTH));
-  EXPECT_NE(run.out.find("is:  -1\n Connection table"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("is:   0\n Connection table"), std::string::npos) << run.out;
 }
 
 struct UnreadableCase {
@@ -282,7 +282,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"title_only", Program::hybrid, 2, std::nullopt, "after the title", 1},
         UnreadableCase{"table_count_not_a_number", Program::hybrid, 4, "two", "number of tables", 4},
         UnreadableCase{"ends_among_spectrum_names", Program::hybrid, 6, std::nullopt, "spectrum 2", 5},
-        UnreadableCase{"huge_table_count_ends_in_the_file", Program::hybrid, 4, "2000000000", "spectrum 26", 29},
+        UnreadableCase{"table_count_over_the_limit", Program::hybrid, 4, "2000000000", "outside 0 to 64", 4},
+        UnreadableCase{"negative_table_count", Program::hybrid, 4, "-1", "number of tables is -1", 4},
+        UnreadableCase{"negative_group_size", Program::hybrid, 12, "-4", "group_size is -4", 12},
+        UnreadableCase{"group_size_over_the_limit", Program::hybrid, 12, "10000000", "outside 0 to 10000", 12},
+        UnreadableCase{"pure_steps_over_the_limit", Program::pure, 14, "2000000000", "n_steps", 14},
         UnreadableCase{"ends_before_the_connection_name", Program::hybrid, 7, std::nullopt, "connection", 6},
         UnreadableCase{"ends_after_the_parameter_heading", Program::hybrid, 12, std::nullopt, "group_size", 11},
         UnreadableCase{"group_size_not_a_number", Program::hybrid, 12, "abc", "group_size", 12},

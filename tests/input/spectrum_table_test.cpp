@@ -96,13 +96,6 @@ TEST(ReadSpectrumTable, HeaderOnly) {
   EXPECT_EQ(read.table.shift.columns(), 3);
   EXPECT_TRUE(read.table.peak_name.empty());
   EXPECT_EQ(read.table.n_candidates.size(), 5);
-
-  const SpectrumRead negative = read_spectrum_file(1, folder.write("spec3.txt", "-2 -1\n"), 5);
-  ASSERT_TRUE(negative.ok);
-  EXPECT_EQ(negative.table.n_peaks, -2);  // kept as read, with empty arrays
-  EXPECT_EQ(negative.table.n_columns, -1);
-  EXPECT_TRUE(negative.table.shift.empty());
-  EXPECT_TRUE(negative.table.capacity.empty());
 }
 
 TEST(ReadSpectrumTable, BadOrMissingValuesAreReadErrors) {
@@ -117,7 +110,10 @@ TEST(ReadSpectrumTable, BadOrMissingValuesAreReadErrors) {
       {"header_not_a_number", "two 1\n", "line 1", "header"},
       {"file_ends_inside_the_table", "2 1\n1.0 0.1 1 A\n\n", "line 3", "peak 2"},
       {"file_ends_inside_a_record", "1 2\n1.0 2.0 0.1\n", "line 2", "peak 1"},
-      {"huge_peak_count_ends_in_the_file", "2000000000 1\n1.0 0.1 1 A\n", "line 2", "peak 2"},
+      {"negative_peak_count", "-1 4\n", "line 1", "number of peaks is -1, outside 0 to 50000"},
+      {"negative_column_count", "1 -4\n1.0 0.1 1 A\n", "line 1", "number of shift columns is -4"},
+      {"peak_count_over_the_limit", "2000000000 1\n1.0 0.1 1 A\n", "line 1", "outside 0 to 50000"},
+      {"column_count_over_the_limit", "1 100000000\n", "line 1", "columns is 100000000, outside 0 to 32"},
   };
   for (const auto& c : cases) {
     const test_files::ScratchFolder folder;

@@ -215,3 +215,27 @@ TEST(EvaluateIdv, EqualsTheSumOfCellChangesInAnyOrder) {
 
 }  // namespace
 }  // namespace orvelle
+
+namespace orvelle {
+namespace {
+
+// Tables whose outcomes would pass the memory bound are scored from the shifts, with the same
+// counts.
+TEST(EvaluateIdv, ScoresFromTheShiftsWhenTheOutcomesWouldBeTooLarge) {
+  std::mt19937 rng(20251219);
+  for (int iteration = 0; iteration < 200; ++iteration) {
+    SCOPED_TRACE("iteration " + std::to_string(iteration));
+    test::Model model = test::random_model(rng);
+    INDEX_PEAK_OUTCOMES(model.connections, model.tables);
+    ASSERT_EQ(model.connections.outcome_tables, &model.tables);
+    const Matrix<int> P = random_matrix(model, rng);
+    const Counts with_outcomes = test::evaluate(model, P);
+    INDEX_CONNECTION_TABLE(model.connections);
+    INDEX_PEAK_OUTCOMES(model.connections, model.tables, 0);
+    ASSERT_EQ(model.connections.outcome_tables, nullptr);
+    ASSERT_EQ(test::evaluate(model, P), with_outcomes);
+  }
+}
+
+}  // namespace
+}  // namespace orvelle

@@ -121,5 +121,46 @@ TEST_F(ReadInitialDataFile, MissingFileStops) {
   EXPECT_EQ(stop_.console_line, " Fail to open the initializing file: " + fit_text(name, FILE_NAME_LENGTH));
 }
 
+// Table 1: peaks 1 to 3 of capacity 1, candidates of residues {1, 2}, {2, 3}, {3}; table 2: peak
+// 2 pre-assigned to residue 3 by its name, peak 1 a candidate of residues 1 and 2.
+TEST(ReportStartConflicts, CountsEntriesThatBreakCandidacyCapacityOrAPreassignment) {
+  Array<SPECTRUM_TABLE> tables(2);
+  tables(1) = test::make_plain_table(3);
+  test::set_candidates(tables(1), 3, {{1, 2}, {2, 3}, {3}});
+  tables(2) = test::make_plain_table(2);
+  tables(2).peak_name(2) = fit_text("X3", PEAK_NAME_LENGTH);
+  test::set_candidates(tables(2), 3, {{1, 2}, {}});
+  const struct {
+    const char* name;
+    std::vector<std::vector<int>> individual;  // (table) -> peaks of residues 1 to 3
+    std::string report;
+  } cases[] = {
+      {"respects_everything", {{1, 2, 3}, {1, 0, 2}}, ""},
+      {"empty_start_loses_the_preassignment", {{0, 0, 0}, {0, 0, 0}},
+       " Warning: start.txt, table 2: 0 entries where the peak is not a candidate, 0 uses beyond a peak's "
+       "capacity, 1 pre-assigned residues holding another entry"},
+      {"peak_where_it_is_no_candidate", {{3, 0, 0}, {1, 0, 2}},
+       " Warning: start.txt, table 1: 1 entries where the peak is not a candidate, 0 uses beyond"},
+      {"capacity_one_peak_everywhere", {{2, 2, 2}, {1, 1, 2}},
+       " Warning: start.txt, table 1: 1 entries where the peak is not a candidate, 2 uses beyond a peak's "
+       "capacity, 0 pre-assigned"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RUN_COLLECTIONS run;
+    CREATE_RUN_COLLECTIONS(1, 0, 3, 2, run);
+    for (int t = 1; t <= 2; ++t) {
+      for (int r = 1; r <= 3; ++r) run.GROUP(1).peaks(r, t) = c.individual[t - 1][r - 1];
+    }
+    std::ostringstream out;
+    REPORT_START_CONFLICTS("start.txt", tables, run, 1, 3, 2, out);
+    if (c.report.empty()) {
+      EXPECT_EQ(out.str(), "");
+    } else {
+      EXPECT_EQ(out.str().rfind(c.report, 0), 0u) << out.str();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvelle

@@ -86,7 +86,8 @@ TEST(InputSet, ProgramsReadEveryFileWritten) {
   EXPECT_FLOAT_EQ(tables(1).tolerance(1, 1), static_cast<float>(p.grouping.tolerance.h));
 
   CONNECTION_TABLE connections;
-  ASSERT_TRUE(READ_CONNECTION_TABLE(out + "/connections.txt", "", tables, echo, connections, stop)) << stop.error_text;
+  ASSERT_TRUE(READ_CONNECTION_TABLE(out + "/connections.txt", "", tables, n_residues, echo, connections, stop))
+      << stop.error_text;
   EXPECT_EQ(connections.n_connections, 4);
 
   for (const Program program : {Program::hybrid, Program::pure}) {
@@ -126,7 +127,8 @@ TEST(InputSet, CarbonylListsAddTwoTablesAndTheirConnections) {
   EXPECT_FLOAT_EQ(tables(3).shift(6, 3), 175.5f);  // C' of residue index 5
   EXPECT_FLOAT_EQ(tables(4).shift(5, 3), 175.2f);  // the same residue's row (the first residue has none): the C' before it
   CONNECTION_TABLE connections;
-  ASSERT_TRUE(READ_CONNECTION_TABLE(out + "/connections.txt", "", tables, echo, connections, stop)) << stop.error_text;
+  ASSERT_TRUE(READ_CONNECTION_TABLE(out + "/connections.txt", "", tables, 12, echo, connections, stop))
+      << stop.error_text;
   EXPECT_EQ(connections.n_connections, 9);
   std::istringstream console(out + "/control_anneal.txt\n");
   ANNEAL_PARAMETERS anneal;
