@@ -344,7 +344,7 @@ std::string occurrence_line(const std::vector<PeakOccurrence>& occurrence) {
   char text[96];
   for (std::size_t k = 0; k < occurrence.size(); ++k) {
     const PeakOccurrence& o = occurrence[k];
-    std::snprintf(text, sizeof text, "%s table %zu %.3f of %d, %.1f of %d", k == 0 ? "" : ";", k + 1, o.observed,
+    std::snprintf(text, sizeof text, "%s table %zu %.3f of %d and %.1f of %d", k == 0 ? "" : ",", k + 1, o.observed,
                   o.expected, o.noise, o.peaks);
     line += text;
   }
