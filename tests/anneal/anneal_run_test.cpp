@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -210,6 +211,14 @@ TEST_F(AnnealProgram, ConfidenceSamplingLeavesTheResultAsTheCoolingFoundIt) {
     }
     EXPECT_EQ(results[0], results[1]);
   }
+
+  // A confidence file that cannot be written ends the run like any other output file.
+  std::filesystem::remove(folder_.file("result_confidence.txt"));
+  std::filesystem::create_directory(folder_.file("result_confidence.txt"));
+  Parameters p;
+  p.objective = "score\n50\n";
+  EXPECT_EQ(run(p), EXIT_OUTPUT_ERROR);
+  EXPECT_NE(err_.find("result_confidence.txt"), std::string::npos) << err_;
 }
 
 TEST_F(AnnealProgram, StartsFromAResultFileOfAnyProgram) {
