@@ -69,6 +69,15 @@ bool read_confidence_sweeps(ControlFileReader& file, std::istream& in, ANNEAL_PA
   return file.value(p.confidence_sweeps, "number of confidence sweeps");
 }
 
+// The optional line after it: the observed share of the expected peaks.
+bool read_observed_share(ControlFileReader& file, std::istream& in, ANNEAL_PARAMETERS& p) {
+  p.observed_share = 0.0f;
+  p.observed_share_given = false;
+  if (!has_more_text(in)) return true;
+  p.observed_share_given = true;
+  return file.value(p.observed_share, "observed share of the expected peaks");
+}
+
 bool read_parameters(ControlFileReader& file, std::istream& in, ANNEAL_PARAMETERS& p) {
   return READ_FILE_NAMES(file, p.files) && file.skip_line("the parameters' heading") &&
          file.value(p.run_time, "run time in seconds") && file.count(p.n_sweeps, "number of sweeps", MAX_SWEEPS) &&
@@ -76,7 +85,7 @@ bool read_parameters(ControlFileReader& file, std::istream& in, ANNEAL_PARAMETER
          file.count(p.n_replicas, "number of replicas", MAX_REPLICAS) &&
          file.count(p.n_threads, "number of threads", MAX_THREADS) &&
          file.count(p.n_final, "number of final assignments", MAX_FINAL_ASSIGNMENTS) && read_objective(file, in, p) &&
-         read_confidence_sweeps(file, in, p);
+         read_confidence_sweeps(file, in, p) && read_observed_share(file, in, p);
 }
 
 void write_echo(const ANNEAL_PARAMETERS& a, std::ostream& out) {
@@ -102,6 +111,9 @@ void write_echo(const ANNEAL_PARAMETERS& a, std::ostream& out) {
   }
   if (a.confidence_sweeps_given) {
     write_line(out, ConsoleLine().text("number of confidence sweeps is: ").integer(a.confidence_sweeps));
+  }
+  if (a.observed_share_given) {
+    write_line(out, ConsoleLine().text("observed share of the expected peaks is: ").real(a.observed_share));
   }
   write_line(out, ConsoleLine().text(LONG_RULE));
 }
@@ -175,6 +187,10 @@ bool CHECK_ANNEAL_PARAMETERS(const ANNEAL_PARAMETERS& p, Stop& stop) {
     return stop_with_error(stop, "the number of confidence sweeps is " + std::to_string(p.confidence_sweeps) +
                                      ": it cannot be negative (0 turns the sampling off)");
   }
+  if (!(p.observed_share >= 0.0f && p.observed_share < 1.0f)) {
+    return stop_with_error(stop, "the observed share of the expected peaks is " + real_text(p.observed_share) +
+                                     ": give a share above 0 and below 1, or 0 to have it estimated");
+  }
   if (p.objective == ObjectiveKind::likelihood) {
     if (!(p.type_weight >= 0.0f && p.type_weight <= MAX_TYPE_WEIGHT)) {
       return stop_with_error(stop, "the residue-type weight is " + real_text(p.type_weight) +
@@ -214,6 +230,7 @@ bool CHECK_TYPE_COLUMNS(const ANNEAL_PARAMETERS& p, const Array<SPECTRUM_TABLE>&
 LIKELIHOOD_SETTINGS likelihood_settings(const ANNEAL_PARAMETERS& p) {
   LIKELIHOOD_SETTINGS settings;
   settings.type_weight = static_cast<double>(p.type_weight);
+  settings.observed_share = static_cast<double>(p.observed_share);
   settings.ca_column = p.ca_column;
   settings.cb_column = p.cb_column;
   return settings;

@@ -4,7 +4,8 @@
 // follow each value). The objective comes last and may be left out (the score is then used);
 // the likelihood objective takes its residue-type weight and the CA and CB columns of every
 // table on the lines after it. One more line may follow the objective block: the number of
-// sweeps of the confidence sampling after the cooling (0: none).
+// sweeps of the confidence sampling after the cooling (0: none), and after it one more: the share
+// of the expected peaks the likelihood takes as observed in every table (0: estimated).
 
 #include <iosfwd>
 #include <string>
@@ -34,6 +35,8 @@ struct ANNEAL_PARAMETERS {
   std::vector<int> ca_column, cb_column;  // likelihood: per table (index t - 1), 0 for none
   int confidence_sweeps = kDefaultConfidenceSweeps;  // 0: no sampling and no confidence file
   bool confidence_sweeps_given = false;  // the control file has the line (the echo shows it then)
+  float observed_share = 0.0f;  // likelihood: of the expected peaks of every table; 0: estimated
+  bool observed_share_given = false;
 };
 
 // The likelihood settings of the parameters.

@@ -265,6 +265,9 @@ int run_anneal(std::istream& console, std::ostream& out, std::ostream& err) {
                                                       run.n_tables, likelihood_settings(a))
                           : make_score_objective(run.tables, run.connections, run.n_residues, run.n_tables);
   BUILD_LINK_TABLES(run.tables, run.connections, run.n_residues, run.n_tables, context.links);
+  if (context.objective.kind == ObjectiveKind::likelihood) {
+    out << occurrence_line(context.objective.likelihood.occurrence) << '\n';
+  }
 
   std::vector<Matrix<int>> starts;
   if (!READ_SEED(console, out, run.seed, stop) || !starting_matrices(a, context, out, err, run, starts, stop)) {

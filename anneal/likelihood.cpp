@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -67,24 +68,29 @@ LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TA
                                         b.tolerance(q, column_b), density));
     }
   }
-  auto single_terms = [](const SPECTRUM_TABLE& table, int column, Array<int>& alone, Array<int>& outside) {
-    alone = Array<int>(table.n_peaks);
-    outside = Array<int>(table.n_peaks);
+  auto outside_terms = [](const SPECTRUM_TABLE& table, int column) {
+    Array<int> outside(table.n_peaks);
     for (int p = 1; p <= table.n_peaks; ++p) {
-      if (!is_present(table.shift(p, column))) continue;
-      alone(p) = units(-EMPTY_PARTNER_PENALTY);
-      outside(p) = units(std::log(OUTLIER_SHARE));
+      if (is_present(table.shift(p, column))) outside(p) = units(std::log(OUTLIER_SHARE));
     }
+    return outside;
   };
-  single_terms(a, column_a, row.alone_a, row.outside_a);
-  single_terms(b, column_b, row.alone_b, row.outside_b);
+  row.outside_a = outside_terms(a, column_a);
+  row.outside_b = outside_terms(b, column_b);
   return row;
 }
 
-// The residue-type term of every peak of a table at every residue, with the reward.
-Matrix<int> placed_terms(const SPECTRUM_TABLE& table, const CONNECTION_TABLE& connections, int t,
-                         const std::string& sequence, int n_residues, const LIKELIHOOD_SETTINGS& settings) {
-  Matrix<int> placed(table.n_peaks, n_residues, units(PLACED_PEAK_REWARD));
+// The occurrence and residue-type terms of every peak of a table at every residue.
+Matrix<int> placed_terms(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int t,
+                         const std::string& sequence, int n_residues, const LIKELIHOOD_SETTINGS& settings,
+                         const PeakOccurrence& occurrence) {
+  const SPECTRUM_TABLE& table = tables(t);
+  Matrix<int> placed(table.n_peaks, n_residues);
+  const int occurrence_term = units(occurrence.placed_term());
+  for (int r = 1; r <= n_residues; ++r) {
+    if (!can_hold_peak(tables, connections, n_residues, t, r)) continue;
+    for (int p = 1; p <= table.n_peaks; ++p) placed(p, r) = occurrence_term;
+  }
   const auto column_of = [t](const std::vector<int>& columns) {
     return t <= static_cast<int>(columns.size()) ? columns[static_cast<std::size_t>(t - 1)] : 0;
   };
@@ -97,6 +103,9 @@ Matrix<int> placed_terms(const SPECTRUM_TABLE& table, const CONNECTION_TABLE& co
   for (int r = 1; r <= n_residues && r <= static_cast<int>(sequence.size()); ++r) {
     type_of[static_cast<std::size_t>(r)] = residue_type_index(sequence[static_cast<std::size_t>(r - 1)]);
   }
+  // The type term is the density of the shifts for the residue's type against their mean density
+  // over the types: the normalised probability times the number of types.
+  const double n_types = static_cast<double>(residue_shift_statistics().size());
   std::vector<double> log_probabilities;
   for (int p = 1; p <= table.n_peaks; ++p) {
     const float ca = own_ca ? table.shift(p, ca_column) : 2.0f * ABSENT_SHIFT;
@@ -105,18 +114,14 @@ Matrix<int> placed_terms(const SPECTRUM_TABLE& table, const CONNECTION_TABLE& co
     for (int r = 1; r <= n_residues; ++r) {
       const int type = type_of[static_cast<std::size_t>(r)];
       if (type < 0) continue;
-      placed(p, r) += units(settings.type_weight * log_probabilities[static_cast<std::size_t>(type)]);
+      placed(p, r) +=
+          units(settings.type_weight * (log_probabilities[static_cast<std::size_t>(type)] + std::log(n_types)));
     }
   }
   return placed;
 }
 
-int pair_value(const LIKELIHOOD_ROW& row, int p, int q) {
-  if (p != 0 && q != 0) return row.pair(p, q);
-  if (p != 0) return row.alone_a(p);
-  if (q != 0) return row.alone_b(q);
-  return 0;
-}
+int pair_value(const LIKELIHOOD_ROW& row, int p, int q) { return p != 0 && q != 0 ? row.pair(p, q) : 0; }
 
 int outside_value(const Array<int>& outside, int p) { return p != 0 ? outside(p) : 0; }
 
@@ -212,6 +217,140 @@ void build_slots(const Array<SPECTRUM_TABLE>& tables, const Array<std::vector<RO
 
 }  // namespace
 
+double PeakOccurrence::placed_term() const { return std::log(observed / ((1.0 - observed) * noise)); }
+
+bool can_hold_peak(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int n_residues,
+                   int table, int residue) {
+  if (tables(table).n_candidates(residue) == 0) return false;
+  for (int r = 1; r <= connections.n_connections; ++r) {
+    for (const auto& [t, o] : {std::pair{TABLE_A, OFFSET_A}, std::pair{TABLE_B, OFFSET_B}}) {
+      if (connections.rows(r, t) == table && !inside(residue + connections.rows(r, o), n_residues)) return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// The rows that join a cell of table a with the cell of table b `step` residues on.
+struct RowGroup {
+  int table_a = 0, table_b = 0, step = 0;
+  std::vector<std::array<int, 2>> columns;  // (column of a, column of b)
+};
+
+std::vector<RowGroup> row_groups(const CONNECTION_TABLE& connections) {
+  std::vector<RowGroup> groups;
+  for (int r = 1; r <= connections.n_connections; ++r) {
+    int a = connections.rows(r, TABLE_A), b = connections.rows(r, TABLE_B);
+    int column_a = connections.rows(r, COLUMN_A), column_b = connections.rows(r, COLUMN_B);
+    int step = connections.rows(r, OFFSET_A) - connections.rows(r, OFFSET_B);
+    if (a == b) continue;
+    if (a > b) {
+      std::swap(a, b);
+      std::swap(column_a, column_b);
+      step = -step;
+    }
+    auto group = std::find_if(groups.begin(), groups.end(), [&](const RowGroup& g) {
+      return g.table_a == a && g.table_b == b && g.step == step;
+    });
+    if (group == groups.end()) group = groups.insert(groups.end(), RowGroup{a, b, step, {}});
+    group->columns.push_back({column_a, column_b});
+  }
+  return groups;
+}
+
+bool agree(const SPECTRUM_TABLE& a, int p, const SPECTRUM_TABLE& b, int q, const RowGroup& group) {
+  for (const auto& [column_a, column_b] : group.columns) {
+    const float x = a.shift(p, column_a), y = b.shift(q, column_b);
+    if (!is_present(x) || !is_present(y)) return false;
+    const double d = static_cast<double>(x) - static_cast<double>(y);
+    const double ta = a.tolerance(p, column_a), tb = b.tolerance(q, column_b);
+    if (d * d > ta * ta + tb * tb) return false;
+  }
+  return true;
+}
+
+// The product of the two tables' observed shares that a group of rows shows, or 0 when it
+// cannot tell.
+double observed_product(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int n_residues,
+                        const RowGroup& group) {
+  const SPECTRUM_TABLE& a = tables(group.table_a);
+  const SPECTRUM_TABLE& b = tables(group.table_b);
+  int both = 0;
+  for (int i = 1; i <= n_residues; ++i) {
+    // The cell of b stands at i + step when its nuclei are those of the cell of a at i.
+    const int j = i + group.step;
+    if (inside(j, n_residues) && can_hold_peak(tables, connections, n_residues, group.table_a, i) &&
+        can_hold_peak(tables, connections, n_residues, group.table_b, j)) {
+      ++both;
+    }
+  }
+  if (both == 0) return 0.0;
+  int agreeing = 0;
+  for (int p = 1; p <= a.n_peaks; ++p) {
+    for (int q = 1; q <= b.n_peaks; ++q) {
+      if (agree(a, p, b, q, group)) {
+        ++agreeing;
+        break;
+      }
+    }
+  }
+  const double window = std::pow(WINDOW_SHARE, static_cast<double>(group.columns.size()));
+  return static_cast<double>(agreeing) / (window * static_cast<double>(both));
+}
+
+}  // namespace
+
+std::vector<PeakOccurrence> estimate_peak_occurrence(const Array<SPECTRUM_TABLE>& tables,
+                                                     const CONNECTION_TABLE& connections, int n_residues,
+                                                     int n_tables, double observed_share) {
+  std::vector<PeakOccurrence> occurrence(static_cast<std::size_t>(n_tables));
+  std::vector<double> log_sum(static_cast<std::size_t>(n_tables), 0.0);
+  std::vector<int> n_groups(static_cast<std::size_t>(n_tables), 0);
+  if (!(observed_share > 0.0)) {
+    for (const RowGroup& group : row_groups(connections)) {
+      if (group.columns.size() < 2) continue;
+      const double product = observed_product(tables, connections, n_residues, group);
+      if (!(product > 0.0)) continue;
+      const double share = std::clamp(std::sqrt(product), MIN_OBSERVED_SHARE, MAX_OBSERVED_SHARE);
+      for (const int t : {group.table_a, group.table_b}) {
+        log_sum[static_cast<std::size_t>(t - 1)] += std::log(share);
+        ++n_groups[static_cast<std::size_t>(t - 1)];
+      }
+    }
+  }
+  for (int t = 1; t <= n_tables; ++t) {
+    const std::size_t k = static_cast<std::size_t>(t - 1);
+    PeakOccurrence& o = occurrence[k];
+    for (int r = 1; r <= n_residues; ++r) o.expected += can_hold_peak(tables, connections, n_residues, t, r) ? 1 : 0;
+    o.peaks = tables(t).n_peaks;
+    o.estimated = !(observed_share > 0.0);
+    if (!o.estimated) {
+      o.observed = std::clamp(observed_share, 1e-6, 1.0 - 1e-6);
+    } else if (n_groups[k] > 0) {
+      o.observed = std::exp(log_sum[k] / n_groups[k]);
+    } else {
+      o.observed = 0.95;
+    }
+    o.noise = std::max(static_cast<double>(o.peaks) - o.observed * static_cast<double>(o.expected), MIN_NOISE_PEAKS);
+  }
+  return occurrence;
+}
+
+std::string occurrence_line(const std::vector<PeakOccurrence>& occurrence) {
+  std::string line = " observed share of the expected peaks (" +
+                     std::string(!occurrence.empty() && !occurrence.front().estimated ? "given" : "estimated") +
+                     ") and noise peaks:";
+  char text[96];
+  for (std::size_t k = 0; k < occurrence.size(); ++k) {
+    const PeakOccurrence& o = occurrence[k];
+    std::snprintf(text, sizeof text, "%s table %zu %.3f of %d and %.1f of %d", k == 0 ? "" : ",", k + 1, o.observed,
+                  o.expected, o.noise, o.peaks);
+    line += text;
+  }
+  return line;
+}
+
 DIFFERENCE_DENSITY make_difference_density(std::vector<double> differences) {
   DIFFERENCE_DENSITY density;
   if (differences.empty()) {
@@ -296,9 +435,11 @@ void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTIO
   model = LIKELIHOOD_MODEL{};
   model.n_residues = n_residues;
   model.n_tables = n_tables;
+  model.occurrence = estimate_peak_occurrence(tables, connections, n_residues, n_tables, settings.observed_share);
   model.placed = Array<Matrix<int>>(n_tables);
   for (int t = 1; t <= n_tables; ++t) {
-    model.placed(t) = placed_terms(tables(t), connections, t, sequence, n_residues, settings);
+    model.placed(t) = placed_terms(tables, connections, t, sequence, n_residues, settings,
+                                   model.occurrence[static_cast<std::size_t>(t - 1)]);
   }
   // The rows seen from each table: a row joining two tables, or two cells of one table, has a
   // side in each; a row joining two columns of one cell has one.

@@ -3,17 +3,28 @@
 // in natural-log units, as a sum of terms each of which depends on one cell or on the two cells
 // of one connection row, so that a cell change is scored from its partners alone.
 //
+// Every peak of a table is either the peak of one cell or a noise peak, and every cell that can
+// hold a peak is either observed (with the table's observed share o) or missing; the value is the
+// log of the odds of the assignment against one in which every peak is noise and every cell
+// missing. A cell can hold a peak when some peak is a candidate there (never a proline's amide
+// tables) and every nucleus the table's rows give it belongs to a residue of the sequence (never
+// the i-1 peaks of residue 1).
+//
 // For every connection row and every pair of partner cells the row joins (the two cells whose
 // columns measure the same nucleus):
 //  - both hold a peak: log[(1 - e) N(d; 0, s^2) / g(d) + e], d the shift difference, s^2 the sum
 //    of the squared half tolerances, g the density of d over all peak pairs of the row's two
 //    columns, e = OUTLIER_SHARE (one outlier costs at most -log e);
-//  - one holds a peak, the other is empty: -EMPTY_PARTNER_PENALTY;
+//  - one holds a peak, the other is empty: nothing (a shift without a partner is as probable
+//    from a real peak as from a noise peak; the empty cell pays through the term below);
 //  - the nucleus belongs to a residue outside the sequence: log e for each placed peak that
 //    claims a shift for it; a partner cell outside the sequence costs nothing.
-// For every placed peak: PLACED_PEAK_REWARD, and, when its table measures the residue's own CA
-// or CB, the type weight times log P(type of the residue | CA, CB), from one Gaussian per type
-// and nucleus, normalised over the 20 types and mixed with e of a uniform choice.
+// For every placed peak in a cell that can hold one: log[o / ((1 - o) n)], n the expected number
+// of noise peaks of the table, and, when its table measures the residue's own CA or CB, the type
+// weight times log[20 P(type of the residue | CA, CB)] (the density of the shifts for the type
+// against the mean over the types), from one Gaussian per type and nucleus, normalised over the
+// 20 types and mixed with e of a uniform choice. A peak placed in a cell that cannot hold one
+// gets only the type term (and the outside terms).
 // A shift above ABSENT_SHIFT takes no part: a row whose shift is absent in either peak adds
 // nothing for that pair.
 //
@@ -31,8 +42,13 @@
 namespace orvelle {
 
 inline constexpr double OUTLIER_SHARE = 0.05;
-inline constexpr double EMPTY_PARTNER_PENALTY = 0.5;
-inline constexpr double PLACED_PEAK_REWARD = 1.0;
+// The bounds of an estimated observed share, the smallest expected number of noise peaks, and
+// the share of true partners whose shifts lie within the tolerance window of one row when a
+// tolerance is two standard deviations (the window of the estimate).
+inline constexpr double MIN_OBSERVED_SHARE = 0.5;
+inline constexpr double MAX_OBSERVED_SHARE = 0.99;
+inline constexpr double MIN_NOISE_PEAKS = 0.5;
+inline constexpr double WINDOW_SHARE = 0.9545;
 inline constexpr double LIKELIHOOD_UNIT = 1e-6;
 
 // The chance that a residue other than glycine shows no CB shift in a table that measures it,
@@ -46,10 +62,37 @@ inline constexpr double MIN_MATCH_WIDTH = 1e-3;
 
 struct LIKELIHOOD_SETTINGS {
   double type_weight = 1.0;
+  double observed_share = 0.0;  // of every table's cells; 0: estimated from the tables
   // Per table (index t - 1): the shift column that holds a CA and the one that holds a CB, 0 for
   // none. Which residue they measure comes from the connection table.
   std::vector<int> ca_column, cb_column;
 };
+
+// How often a table's expected peaks are observed and how many of its peaks are noise.
+struct PeakOccurrence {
+  int expected = 0;          // cells that can hold a peak
+  int peaks = 0;
+  double observed = 0.0;     // share of the expected peaks that are observed
+  double noise = 0.0;        // expected number of noise peaks: peaks - observed * expected, at least MIN_NOISE_PEAKS
+  bool estimated = true;     // false: the observed share was given
+  double placed_term() const;  // log[observed / ((1 - observed) noise)]
+};
+
+// Whether cell (residue, table) can hold a peak (see above).
+bool can_hold_peak(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int n_residues,
+                   int table, int residue);
+
+// The occurrence of every table (index t - 1). With observed_share 0 the share is estimated from
+// the peaks that agree with a peak of another table in every row of a group of at least two rows
+// joining the same two cells (their H and N): that count over WINDOW_SHARE^rows times the cells
+// where both can hold a peak is the product of the two tables' shares, split evenly; a table's
+// share is the geometric mean over its groups, 0.95 without any, kept within the bounds above.
+std::vector<PeakOccurrence> estimate_peak_occurrence(const Array<SPECTRUM_TABLE>& tables,
+                                                     const CONNECTION_TABLE& connections, int n_residues,
+                                                     int n_tables, double observed_share);
+
+// One console line: every table's observed share, expected peaks and noise peaks.
+std::string occurrence_line(const std::vector<PeakOccurrence>& occurrence);
 
 // A histogram of shift differences made into a density.
 struct DIFFERENCE_DENSITY {
@@ -68,7 +111,6 @@ struct LIKELIHOOD_ROW {
   int table_a = 0, table_b = 0;
   int offset_a = 0, offset_b = 0;
   Matrix<int> pair;          // (peak of a, peak of b): both cells hold a peak
-  Array<int> alone_a, alone_b;  // (peak): the cell holds it, its partner cell is empty
   Array<int> outside_a, outside_b;  // (peak): the nucleus is of a residue outside the sequence
 };
 
@@ -97,7 +139,8 @@ struct LIKELIHOOD_MODEL {
   std::vector<LIKELIHOOD_ROW> rows;
   Array<std::vector<LIKELIHOOD_SLOT>> slots;      // (table): its rows to partner cells
   Array<std::vector<ROW_SIDE>> same_cell_sides;   // (table): rows joining two columns of one cell
-  Array<Matrix<int>> placed;           // (table): (peak, residue) reward and residue-type term
+  Array<Matrix<int>> placed;           // (table): (peak, residue) occurrence and residue-type term
+  std::vector<PeakOccurrence> occurrence;  // (table - 1)
 };
 
 // Whether column `column` of `table` measures the residue the peak stands at: some connection row

@@ -18,6 +18,12 @@
 #   FIRST_CORE=c                 with JOBS above 1, the pinned runs use cores c, c+1, ... (default 0)
 #   TOLERANCE_FACTOR=k           the peaks' tolerances, in standard deviations of their shift
 #                                noise (default 4, the simulator's own)
+#   SIM_SEEDS="s ..."            simulation seeds of the sets (default "1 2")
+#   RUN_SEEDS="s ..."            run seeds per set and budget (default "1 2 3")
+#   MISSING=f                    share of the true peaks left out (default 0.05)
+#   NOISE_PERCENT=p              noise peaks per table, in % of the amide residues (default 5)
+#   NOISE_SCALE=x                shift noise, times the simulator's default (default 1)
+#   CARBONYL=1                   also the two carbonyl tables, in the runs too (default 0)
 #
 # The default list is the one of the manual's table:
 #   gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600
@@ -36,6 +42,16 @@ start=${START:-random}
 jobs=${JOBS:-1}
 first_core=${FIRST_CORE:-0}
 tolerance_factor=${TOLERANCE_FACTOR:-4}
+sim_seeds=${SIM_SEEDS:-1 2}
+run_seeds=${RUN_SEEDS:-1 2 3}
+missing=${MISSING:-0.05}
+noise_percent=${NOISE_PERCENT:-5}
+noise_scale=${NOISE_SCALE:-1}
+carbonyl=${CARBONYL:-0}
+sigma() { awk -v base="$1" -v scale="$noise_scale" 'BEGIN { printf "%g\n", base * scale }'; }
+simulate_options=(--missing "$missing" --tolerance-factor "$tolerance_factor" --sigma-h "$(sigma 0.01)"
+  --sigma-n "$(sigma 0.1)" --sigma-c "$(sigma 0.1)")
+[ "$carbonyl" = 1 ] && simulate_options+=(--carbonyl)
 
 # Search settings of every run. The likelihood's changes are smaller than the score's (a good
 # connection is worth about 3 nats against 10 points), so its schedule is cooler.
@@ -48,9 +64,10 @@ fi
 replicas=2
 threads=2
 
-# 5 % of the residues with an amide H and N (rounded), the noise peaks added to each table.
+# NOISE_PERCENT % of the residues with an amide H and N (rounded), the noise peaks added to each
+# table.
 noise_peaks() {
-  awk -F, 'NR > 1 && $3 != "" && $4 != "" && $2 != "P" { n++ } END { printf "%d\n", (n * 5 + 50) / 100 }' "$1"
+  awk -F, -v p="$noise_percent" 'NR > 1 && $3 != "" && $4 != "" && $2 != "P" { n++ } END { printf "%d\n", (n * p + 50) / 100 }' "$1"
 }
 
 # The true assignment as a result data file.
@@ -93,14 +110,16 @@ score_of() { awk '{ print 10 * $1 - 20 * $2 - 3 * $3 + $4 }' <<<"$1"; }
 write_control() {
   local seconds=$1 initial=NULL
   [ "${START:-$start}" = truth ] && initial=truth_result.txt
+  local n_tables=2 carbonyl_files=""
+  [ "$carbonyl" = 1 ] && n_tables=4 && carbonyl_files=$'carbonyl_intra.txt\ncarbonyl_sequential.txt\n'
   cat <<EOC
 ORVELLE_ANNEAL   accuracy benchmark
 input files
 sequence.txt
-2         number of tables
+$n_tables         number of tables
 intra.txt
 sequential.txt
-connections.txt
+${carbonyl_files}connections.txt
 $initial
 result_anneal.txt
 table_anneal_
@@ -122,7 +141,9 @@ EOC
 0         the sequential table measures no CA of its own residue
 0         nor a CB
 EOC
+    [ "$carbonyl" = 1 ] && printf '0\n0\n0\n0\n'
   fi
+  echo "0         confidence sweeps"
 }
 
 # One run: its line of runs.tsv goes to WORK_DIR/lines/ (the lines are joined at the end).
@@ -162,16 +183,16 @@ next_slot() {
 for entry in "${plan[@]}"; do
   protein=${entry%%:*}
   IFS=, read -r -a budgets <<<"${entry#*:}"
-  for sim in 1 2; do
+  for sim in $sim_seeds; do
     set=$work/sets/$protein-$sim
     if [ ! -f "$set/truth.txt" ]; then
-      "$build/orvelle_simulate" --shifts "$shifts/$protein.csv" --out "$set" --seed "$sim" --missing 0.05 \
-        --tolerance-factor "$tolerance_factor" --noise-peaks "$(noise_peaks "$shifts/$protein.csv")" >/dev/null
+      "$build/orvelle_simulate" --shifts "$shifts/$protein.csv" --out "$set" --seed "$sim" "${simulate_options[@]}" \
+        --noise-peaks "$(noise_peaks "$shifts/$protein.csv")" >/dev/null
     fi
     true_score=$(score_of "$(truth_counts "$set")")
     true_likelihood=$(truth_likelihood "$set")
     for seconds in "${budgets[@]}"; do
-      for seed in 1 2 3; do
+      for seed in $run_seeds; do
         if [ "$jobs" -le 1 ]; then
           run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" ""
         else
@@ -196,10 +217,10 @@ runs=$work/runs.tsv
 # the truth).
 {
   if [ "$objective" = likelihood ]; then
-    printf '| protein | time | residues right: median (range) | true score (set 1, set 2) | best score minus true score: median (range) | best likelihood minus true likelihood: median (range) |\n'
-    printf '|---|---:|---|---|---|---|\n'
+    printf '| protein | time | residues right: median (range) | true score (per set) | best score minus true score: median (range) | best likelihood minus true likelihood: median (range) | runs above / below / at the truth |\n'
+    printf '|---|---:|---|---|---|---|---|\n'
   else
-    printf '| protein | time | residues right: median (range) | true score (set 1, set 2) | best score minus true score: median (range) |\n'
+    printf '| protein | time | residues right: median (range) | true score (per set) | best score minus true score: median (range) |\n'
     printf '|---|---:|---|---|---|\n'
   fi
   awk -F'\t' 'NR > 1 { print }' "$runs" | awk -F'\t' '
@@ -213,13 +234,18 @@ runs=$work/runs.tsv
       if (key == "") return
       m = median(acc, n); alow = low; ahigh = high
       g = median(gap, n); glow = low; ghigh = high
-      printf "| %s | %d s | %.1f %% (%.1f to %.1f) | %s, %s | %+g (%+d to %+d) |", protein, seconds, m, alow, ahigh, truth[1], truth[2], g, glow, ghigh
-      if (likelihood) { l = median(lgap, n); printf " %+.1f (%+.1f to %+.1f) |", l, low, high }
+      printf "| %s | %d s | %.1f %% (%.1f to %.1f) | %s | %+g (%+d to %+d) |", protein, seconds, m, alow, ahigh, truths, g, glow, ghigh
+      if (likelihood) {
+        l = median(lgap, n); above = 0; below = 0
+        for (i = 1; i <= n; i++) { if (lgap[i] > 0.0005) above++; else if (lgap[i] < -0.0005) below++ }
+        printf " %+.1f (%+.1f to %+.1f) | %d / %d / %d |", l, low, high, above, below, n - above - below
+      }
       printf "\n"
     }
     { k = $1 "\t" $3
-      if (k != key) { flush(); key = k; n = 0; protein = $1; seconds = $3 }
-      n++; acc[n] = $5 + 0; gap[n] = $7 - $6; truth[$2] = $6
+      if (k != key) { flush(); key = k; n = 0; protein = $1; seconds = $3; truths = ""; delete seen }
+      n++; acc[n] = $5 + 0; gap[n] = $7 - $6
+      if (!($2 in seen)) { seen[$2] = 1; truths = truths (truths == "" ? "" : ", ") $6 }
       likelihood = $9 != ""; lgap[n] = $10 - $9 }
     END { flush() }'
 } | tee "$work/summary.md"

@@ -214,6 +214,40 @@ TEST(AnnealControlFile, ConfidenceSweepsFollowTheObjectiveBlockAndDefaultWhenLef
             " Error: the number of confidence sweeps is -1: it cannot be negative (0 turns the sampling off)");
 }
 
+// The line after the confidence sweeps: the observed share of the expected peaks, 0 (estimated)
+// when left out, echoed when given, refused outside [0, 1).
+TEST(AnnealControlFile, ObservedShareFollowsTheConfidenceSweeps) {
+  const Lines likelihood = {"likelihood", "1.0", "3", "4", "0", "0", "3000"};
+  struct Case {
+    std::string line;  // empty: left out
+    bool read, accepted;
+    float share;
+  };
+  for (const Case& c : {Case{"", true, true, 0.0f}, Case{"0.85  observed share", true, true, 0.85f},
+                        Case{"0", true, true, 0.0f}, Case{"1", true, false, 1.0f}, Case{"-0.2", true, false, -0.2f},
+                        Case{"most", false, false, 0.0f}}) {
+    Lines lines = anneal_lines();
+    lines.insert(lines.end(), likelihood.begin(), likelihood.end());
+    if (!c.line.empty()) lines.push_back(c.line);
+    ControlRun run = read_control(lines);
+    ASSERT_EQ(run.ok, c.read) << c.line << ": " << run.stop.error_text;
+    if (!c.read) {
+      EXPECT_NE(run.stop.error_text.find("observed share of the expected peaks"), std::string::npos)
+          << run.stop.error_text;
+      continue;
+    }
+    EXPECT_EQ(run.parameters.observed_share, c.share) << c.line;
+    EXPECT_EQ(run.out.find(" observed share of the expected peaks is: ") != std::string::npos, !c.line.empty())
+        << run.out;
+    EXPECT_EQ(CHECK_ANNEAL_PARAMETERS(run.parameters, run.stop), c.accepted) << c.line;
+    if (c.accepted) {
+      EXPECT_EQ(likelihood_settings(run.parameters).observed_share, static_cast<double>(c.share));
+    } else {
+      EXPECT_NE(run.stop.console_line.find("give a share above 0 and below 1"), std::string::npos);
+    }
+  }
+}
+
 TEST(AnnealControlFile, LikelihoodSettingsThatMakeNoSenseStopTheRun) {
   struct Case {
     std::string objective;

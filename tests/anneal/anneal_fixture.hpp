@@ -31,13 +31,15 @@ inline ANNEAL_CONTEXT make_context(const test::Model& model) {
 }
 
 // The context with the likelihood objective: a random sequence of the 20 types (and now and
-// then a letter of none), columns 1 and 2 of every table taken as CA and CB.
+// then a letter of none), columns 1 and 2 of every table taken as CA and CB, the observed share
+// estimated or given.
 inline ANNEAL_CONTEXT make_likelihood_context(const test::Model& model, std::mt19937& rng) {
   const std::string letters = "ACDEFGHIKLMNPQRSTVWYX";
   std::string sequence;
   for (int r = 0; r < model.n_residues; ++r) sequence += letters[rng() % letters.size()];
   LIKELIHOOD_SETTINGS settings;
   settings.type_weight = 0.5 + 0.25 * static_cast<double>(rng() % 4);
+  settings.observed_share = rng() % 2 == 0 ? 0.0 : 0.6;
   settings.ca_column.assign(static_cast<std::size_t>(model.n_tables), 1);
   settings.cb_column.assign(static_cast<std::size_t>(model.n_tables), 2);
   ANNEAL_CONTEXT context;

@@ -90,14 +90,17 @@ struct PosteriorCase {
   float tolerance;  // of every shift of the synthetic protein
   double type_weight;
   unsigned seed;
+  double observed_share = 0.0;  // of the likelihood; 0: estimated
 };
 
 // The likelihood over the synthetic protein's own CA and CB columns (3 and 4 of the
 // intra-residue table).
-ANNEAL_CONTEXT likelihood_context(const anneal_testing::SyntheticProtein& protein, double type_weight) {
+ANNEAL_CONTEXT likelihood_context(const anneal_testing::SyntheticProtein& protein, double type_weight,
+                                 double observed_share) {
   const test::Model& model = protein.model;
   LIKELIHOOD_SETTINGS settings;
   settings.type_weight = type_weight;
+  settings.observed_share = observed_share;
   settings.ca_column = {3, 0};
   settings.cb_column = {4, 0};
   ANNEAL_CONTEXT context;
@@ -120,7 +123,7 @@ TEST_P(SampledShares, MatchTheExactBoltzmannSharesOfATinyProblem) {
     table.tolerance = Matrix<float>(table.n_peaks, 4, c.tolerance);
   }
   const ANNEAL_CONTEXT context =
-      c.likelihood ? likelihood_context(protein, c.type_weight) : anneal_testing::make_context(protein.model);
+      c.likelihood ? likelihood_context(protein, c.type_weight, c.observed_share) : anneal_testing::make_context(protein.model);
   const Matrix<int> start(4, 2);
   const ExactShares exact(context, start, c.temperature);
   ASSERT_GT(exact.n_matrices(), 20);
@@ -153,9 +156,9 @@ TEST_P(SampledShares, MatchTheExactBoltzmannSharesOfATinyProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampledShares,
-                         testing::Values(PosteriorCase{"likelihood_tolerance_1", true, 1.0, 1.0f, 1.0, 8u},
+                         testing::Values(PosteriorCase{"likelihood_tolerance_1", true, 1.0, 1.0f, 1.0, 8u, 0.7},
                                          PosteriorCase{"likelihood_tolerance_3", true, 1.0, 3.0f, 1.0, 3u},
-                                         PosteriorCase{"likelihood_without_type_term", true, 1.0, 6.0f, 0.0, 8u},
+                                         PosteriorCase{"likelihood_without_type_term", true, 1.0, 6.0f, 0.0, 8u, 0.7},
                                          PosteriorCase{"score_warm", false, 8.0, 0.05f, 0.0, 5u}),
                          [](const testing::TestParamInfo<PosteriorCase>& info) { return info.param.name; });
 

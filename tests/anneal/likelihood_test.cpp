@@ -11,6 +11,7 @@
 
 #include "anneal/replica_search.hpp"
 #include "anneal/shift_statistics.hpp"
+#include "input/candidates.hpp"
 #include "tests/anneal/anneal_fixture.hpp"
 
 namespace orvelle {
@@ -78,9 +79,121 @@ TEST(LikelihoodDensity, IntegratesToOneAndCoversItsRange) {
   EXPECT_EQ(density_at(density, 1e6), density.density.back());
 }
 
+
+// The synthetic protein with a proline at `proline` whose labels never name it, so that no peak is
+// a candidate there.
+anneal_testing::SyntheticProtein protein_with_proline(int n, int proline, unsigned seed) {
+  auto protein = synthetic_protein(n, seed);
+  protein.sequence[static_cast<std::size_t>(proline - 1)] = 'P';
+  BUILD_CANDIDATE_TABLES(protein.sequence, n, protein.model.tables);
+  return protein;
+}
+
+LIKELIHOOD_MODEL model_of(const anneal_testing::SyntheticProtein& protein, double type_weight,
+                          double observed_share = 0.0) {
+  LIKELIHOOD_SETTINGS settings;
+  settings.type_weight = type_weight;
+  settings.observed_share = observed_share;
+  settings.ca_column = {3, 0};
+  settings.cb_column = {4, 0};
+  LIKELIHOOD_MODEL model;
+  BUILD_LIKELIHOOD_MODEL(protein.model.tables, protein.model.connections, protein.sequence, protein.model.n_residues,
+                         protein.model.n_tables, settings, model);
+  return model;
+}
+
+// A peak alone in the matrix earns its occurrence term where its cell can hold a peak, whatever
+// its partner cells are (both chain ends alike, and beside the proline); where the cell cannot,
+// it earns nothing and pays log e for each shift it claims outside the sequence.
+TEST(LikelihoodOccurrence, CellsThatCannotHoldAPeakAreNeitherObservedNorMissing) {
+  const int n = 12, proline = 6;
+  const auto protein = protein_with_proline(n, proline, 5u);
+  const LIKELIHOOD_MODEL model = model_of(protein, 0.0);
+  const int occurrence = static_cast<int>(std::llround(model.occurrence[0].placed_term() / LIKELIHOOD_UNIT));
+  const int outside = static_cast<int>(std::llround(std::log(OUTLIER_SHARE) / LIKELIHOOD_UNIT));
+  struct Case {
+    int table, residue;
+    bool can_hold;
+    long long alone;  // the value with the cell's true peak alone in the matrix, in LIKELIHOOD_UNIT
+  };
+  const int sequential_occurrence =
+      static_cast<int>(std::llround(model.occurrence[1].placed_term() / LIKELIHOOD_UNIT));
+  for (const Case& c : {Case{1, 1, true, occurrence}, Case{1, n, true, occurrence}, Case{1, proline - 1, true, occurrence},
+                        Case{2, n, true, sequential_occurrence}, Case{2, proline + 1, true, sequential_occurrence},
+                        Case{2, 1, false, 2LL * outside}, Case{1, proline, false, 0}, Case{2, proline, false, 0}}) {
+    EXPECT_EQ(can_hold_peak(protein.model.tables, protein.model.connections, n, c.table, c.residue), c.can_hold)
+        << "table " << c.table << " residue " << c.residue;
+    // Residue 1 has no true sequential peak: the peak of residue 2 stands in for it.
+    const int peak = protein.truth(c.residue, c.table) != 0 ? protein.truth(c.residue, c.table) : protein.truth(2, 2);
+    Matrix<int> alone(n, 2);
+    alone(c.residue, c.table) = peak;
+    EXPECT_EQ(LIKELIHOOD_FULL(model, alone), c.alone) << "table " << c.table << " residue " << c.residue;
+  }
+  EXPECT_EQ(model.occurrence[0].expected, n - 1);
+  EXPECT_EQ(model.occurrence[1].expected, n - 2);
+}
+
+// The estimated observed share falls as peaks go missing and the noise count follows the noise
+// peaks added; a given share is taken as it is. The synthetic partners' shifts agree exactly, so
+// the estimate is the true share over WINDOW_SHARE (the share of true partners a window keeps
+// when a tolerance is two standard deviations).
+TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
+  struct Case {
+    int missing, noise;  // peaks of each table left out, noise peaks added to each
+    double given;
+  };
+  const int n = 60;
+  for (const Case& c : {Case{0, 0, 0.0}, Case{12, 0, 0.0}, Case{12, 10, 0.0}, Case{0, 10, 0.0}, Case{12, 10, 0.7}}) {
+    auto protein = synthetic_protein(n, 9u);
+    std::mt19937 rng(31u);
+    std::uniform_real_distribution<float> h(7.0f, 9.5f), n15(105.0f, 130.0f), carbon(18.0f, 65.0f);
+    for (int t = 1; t <= 2; ++t) {
+      // The first `missing` peaks leave; the noise peaks, with random shifts, come last.
+      const SPECTRUM_TABLE& old = protein.model.tables(t);
+      SPECTRUM_TABLE changed = old;
+      const int n_peaks = old.n_peaks - c.missing + c.noise;
+      changed.n_peaks = n_peaks;
+      changed.shift = Matrix<float>(n_peaks, 4);
+      changed.tolerance = Matrix<float>(n_peaks, 4, 0.05f);
+      changed.capacity = Array<int>(n_peaks, 1);
+      changed.peak_name = Array<std::string>(n_peaks);
+      changed.peak_label = Array<std::string>(n_peaks);
+      changed.n_candidate_residues = Array<int>(n_peaks);
+      for (int p = 1; p <= n_peaks; ++p) {
+        const bool noise = p > old.n_peaks - c.missing;
+        const int from = noise ? 1 + p % old.n_peaks : p + c.missing;
+        changed.peak_label(p) = old.peak_label(from);
+        changed.peak_name(p) = old.peak_name(from);
+        for (int k = 1; k <= 4; ++k) {
+          changed.shift(p, k) = noise ? (k == 1 ? h(rng) : k == 2 ? n15(rng) : carbon(rng)) : old.shift(from, k);
+        }
+      }
+      protein.model.tables(t) = changed;
+    }
+    BUILD_CANDIDATE_TABLES(protein.sequence, n, protein.model.tables);
+    const LIKELIHOOD_MODEL model = model_of(protein, 1.0, c.given);
+    const std::string what = "missing " + std::to_string(c.missing) + ", noise " + std::to_string(c.noise);
+    for (int t = 1; t <= 2; ++t) {
+      const PeakOccurrence& o = model.occurrence[static_cast<std::size_t>(t - 1)];
+      const int expected = t == 1 ? n : n - 1;
+      const double true_share = static_cast<double>(expected - c.missing) / expected;
+      const double observed = c.given > 0.0 ? c.given : std::min(true_share / WINDOW_SHARE, MAX_OBSERVED_SHARE);
+      EXPECT_EQ(o.expected, expected) << what;
+      EXPECT_EQ(o.peaks, expected - c.missing + c.noise) << what;
+      EXPECT_EQ(o.estimated, c.given == 0.0) << what;
+      EXPECT_NEAR(o.observed, observed, 0.05) << what << ", table " << t;
+      if (c.given == 0.0) {
+        EXPECT_NEAR(o.noise, std::max<double>(c.noise, MIN_NOISE_PEAKS), 3.5) << what;
+      }
+      EXPECT_DOUBLE_EQ(o.noise, std::max(o.peaks - o.observed * expected, MIN_NOISE_PEAKS)) << what;
+    }
+  }
+}
+
 // The change of one cell equals the difference of the whole values before and after it, for any
-// cell and peak of random models: chain ends, rows joining a table with itself (also the same
-// cell), absent shifts and peaks standing at several residues among them.
+// cell and peak of random models: chain ends, cells that cannot hold a peak (and peaks placed
+// there all the same), rows joining a table with itself (also the same cell), absent shifts and
+// peaks standing at several residues among them.
 TEST(LikelihoodCellChange, EqualsTheDifferenceOfWholeValues) {
   std::mt19937 rng(2027u);
   std::uniform_real_distribution<double> chance(0.0, 1.0);
