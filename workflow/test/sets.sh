@@ -30,7 +30,7 @@ bin: $bin
 threads: {prepare: 1, anneal: 2, refine: 1, export: 1}
 defaults:
   seeds: [1, 2]
-  anneal: {sweeps: 400, replicas: 2, final_assignments: 5}
+  anneal: {sweeps: 400, final_assignments: 5}
 sets:
   gb1:
     sequence: $scratch/sets/gb1/sequence.fasta
@@ -39,7 +39,7 @@ sets:
       hncacb: $scratch/sets/gb1/hncacb.list
       cbcaconh: $scratch/sets/gb1/cbcaconh.list
     refine: hybrid
-    refine_options: {group_size: 5, steps: 3, mc_attempts: 20}
+    refine_options: {group_size: 5, pool_size: 3, steps: 3, mc_attempts: 20}
   ubq:
     prepared: $scratch/sets/ubq
     seeds: [5]
