@@ -153,7 +153,7 @@ workflow_started=$(date +%s)
 check_workflow_outputs "$scratch/results"
 # Every step but the summary went out as a job and ended well in the accounting.
 jobs_done=$(sacct -n -X -P -o JobName,State | grep -c COMPLETED || true)
-jobs_expected=12  # 3 prepare + 4 anneal + 2 refine + 3 export
+jobs_expected=15  # 4 prepare + 5 anneal + 2 refine + 4 export
 [ "$jobs_done" -ge "$jobs_expected" ] || {
   sacct -X -o JobID,JobName%40,State >&2
   echo "only $jobs_done Slurm jobs completed, expected $jobs_expected" >&2

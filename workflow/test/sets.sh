@@ -1,4 +1,5 @@
-# Sourced by the workflow's tests: two small simulated sets and one that must fail, a config for
+# Sourced by the workflow's tests: two small simulated sets (one of them twice, as tables and as
+# a NEF project) and one that must fail, a config for
 # them, and the check of every output the workflow should write.
 #   make_test_sets SCRATCH BIN       writes SCRATCH/sets/... and SCRATCH/config.yaml
 #   check_workflow_outputs RESULTS   exits non-zero, naming what is missing, when an output is wrong
@@ -12,9 +13,10 @@ make_test_sets() {
   # gb1: peak lists and a sequence, prepared by the workflow, refined by the hybrid program.
   "$bin/orvelle_simulate" --shifts "$shifts_folder/gb1.csv" --first 1 --last 30 --seed 3 \
     --peak-lists sparky --out "$scratch/sets/gb1" > "$scratch/sets/gb1.simulate.txt"
-  # ubiquitin: a set prepared before, given as its folder of tables.
+  # ubiquitin: a set prepared before, given as its folder of tables; and the same peaks as a NEF
+  # project, prepared by the workflow.
   "$bin/orvelle_simulate" --shifts "$shifts_folder/ubiquitin.csv" --first 1 --last 30 --seed 4 \
-    --peak-lists sparky --out "$scratch/sets/ubq_lists" > "$scratch/sets/ubq.simulate.txt"
+    --peak-lists sparky,nef --out "$scratch/sets/ubq_lists" > "$scratch/sets/ubq.simulate.txt"
   "$bin/orvelle_prepare" --sequence "$scratch/sets/ubq_lists/sequence.fasta" \
     --peaks hsqc="$scratch/sets/ubq_lists/hsqc.list" --peaks hncacb="$scratch/sets/ubq_lists/hncacb.list" \
     --peaks cbcaconh="$scratch/sets/ubq_lists/cbcaconh.list" --out "$scratch/sets/ubq" > "$scratch/sets/ubq.prepare.txt"
@@ -43,6 +45,9 @@ sets:
   ubq:
     prepared: $scratch/sets/ubq
     seeds: [5]
+  ubq_nef:
+    nef: $scratch/sets/ubq_lists/peaks.nef
+    seeds: [6]
   broken:
     prepared: $scratch/sets/broken
     seeds: [1]
@@ -66,7 +71,7 @@ check_workflow_outputs() {
     compgen -G "$1/export/out/sparky/*.list" > /dev/null || problems+=("no Sparky lists in $1/export/out/sparky")
   }
   local set file
-  for set in gb1 ubq; do
+  for set in gb1 ubq ubq_nef; do
     expect_status "$results/$set/prepare" ok
     for file in sequence.txt intra.txt sequential.txt connections.txt control_anneal.txt control_hybrid.txt; do
       expect_file "$results/$set/prepare/out/$file"
@@ -80,8 +85,8 @@ check_workflow_outputs() {
       problems+=("$results/gb1/hybrid_seed$seed did not start from its anneal's result")
   done
   expect_run "$results/ubq/anneal_seed5" result_anneal.txt table_anneal_
-  expect_export "$results/gb1"
-  expect_export "$results/ubq"
+  expect_run "$results/ubq_nef/anneal_seed6" result_anneal.txt table_anneal_
+  for set in gb1 ubq ubq_nef; do expect_export "$results/$set"; done
   # The broken set fails alone and the summary says so.
   case "$(cat "$results/broken/anneal_seed1/status.txt" 2>/dev/null)" in
     failed*) ;;
@@ -91,8 +96,8 @@ check_workflow_outputs() {
     problems+=("the broken set's console does not give the anneal's message")
   grep -Eq '^broken +anneal_seed1 +failed' "$results/summary.txt" || problems+=("summary.txt does not list the failed run")
   grep -Eq '^broken +export +not run' "$results/summary.txt" || problems+=("summary.txt does not list the export not run")
-  grep -Eq '^10 of 12 steps ok' "$results/summary.txt" || problems+=("summary.txt does not count 10 of 12 steps ok")
-  for set in gb1 ubq; do
+  grep -Eq '^13 of 15 steps ok' "$results/summary.txt" || problems+=("summary.txt does not count 13 of 15 steps ok")
+  for set in gb1 ubq ubq_nef; do
     grep -q "href=\"$set/export/out/report.html\"" "$results/index.html" || problems+=("index.html does not link $set's report")
   done
   if [ ${#problems[@]} -gt 0 ]; then
