@@ -34,9 +34,9 @@ mask_clock_lines(dialogue_out)
 mask_clock_lines(arguments_out)
 
 set(failures "")
-foreach(part status out err)
-  if(NOT "${dialogue_${part}}" STREQUAL "${arguments_${part}}")
-    string(APPEND failures "\n${part}: dialogue [${dialogue_${part}}]\n  arguments [${arguments_${part}}]")
+foreach(stream status out err)
+  if(NOT "${dialogue_${stream}}" STREQUAL "${arguments_${stream}}")
+    string(APPEND failures "\n${stream}: dialogue [${dialogue_${stream}}]\n  arguments [${arguments_${stream}}]")
   endif()
 endforeach()
 

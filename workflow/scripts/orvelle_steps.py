@@ -70,10 +70,10 @@ def run_logged(command, folder, cwd=None):
     folder.mkdir(parents=True, exist_ok=True)
     console = folder / "console.txt"
     with open(console, "w") as out:
-        out.write("$ " + " ".join(str(part) for part in command) + "\n")
+        out.write("$ " + " ".join(str(word) for word in command) + "\n")
         out.flush()
         try:
-            status = subprocess.run([str(part) for part in command], stdin=subprocess.DEVNULL, stdout=out,
+            status = subprocess.run([str(word) for word in command], stdin=subprocess.DEVNULL, stdout=out,
                                     stderr=subprocess.STDOUT, cwd=cwd).returncode
             message = OK if status == 0 else f"failed (exit status {status}): see {console}"
         except OSError as error:
