@@ -59,12 +59,22 @@ bool read_objective(ControlFileReader& file, std::istream& in, ANNEAL_PARAMETERS
   return true;
 }
 
+// The optional line after the objective block: the sweeps of the confidence sampling.
+bool read_confidence_sweeps(ControlFileReader& file, std::istream& in, ANNEAL_PARAMETERS& p) {
+  p.confidence_sweeps = kDefaultConfidenceSweeps;
+  p.confidence_sweeps_given = false;
+  if (!has_more_text(in)) return true;
+  p.confidence_sweeps_given = true;
+  return file.value(p.confidence_sweeps, "number of confidence sweeps");
+}
+
 bool read_parameters(ControlFileReader& file, std::istream& in, ANNEAL_PARAMETERS& p) {
   return READ_FILE_NAMES(file, p.files) && file.skip_line("the parameters' heading") &&
          file.value(p.run_time, "run time in seconds") && file.value(p.n_sweeps, "number of sweeps") &&
          file.value(p.start_temperature, "start temperature") && file.value(p.end_temperature, "end temperature") &&
          file.value(p.n_replicas, "number of replicas") && file.value(p.n_threads, "number of threads") &&
-         file.value(p.n_final, "number of final assignments") && read_objective(file, in, p);
+         file.value(p.n_final, "number of final assignments") && read_objective(file, in, p) &&
+         read_confidence_sweeps(file, in, p);
 }
 
 void write_echo(const ANNEAL_PARAMETERS& a, std::ostream& out) {
@@ -87,6 +97,9 @@ void write_echo(const ANNEAL_PARAMETERS& a, std::ostream& out) {
                           .integer(a.ca_column[t])
                           .integer(a.cb_column[t]));
     }
+  }
+  if (a.confidence_sweeps_given) {
+    write_line(out, ConsoleLine().text("number of confidence sweeps is: ").integer(a.confidence_sweeps));
   }
   write_line(out, ConsoleLine().text(LONG_RULE));
 }
@@ -154,6 +167,10 @@ bool CHECK_ANNEAL_PARAMETERS(const ANNEAL_PARAMETERS& p, Stop& stop) {
   }
   if (p.objective_word != SCORE_WORD && p.objective_word != LIKELIHOOD_WORD) {
     return stop_with_error(stop, "the objective is \"" + p.objective_word + "\": give score or likelihood");
+  }
+  if (p.confidence_sweeps < 0) {
+    return stop_with_error(stop, "the number of confidence sweeps is " + std::to_string(p.confidence_sweeps) +
+                                     ": it cannot be negative (0 turns the sampling off)");
   }
   if (p.objective == ObjectiveKind::likelihood) {
     if (!(p.type_weight >= 0.0f && p.type_weight <= MAX_TYPE_WEIGHT)) {

@@ -3,7 +3,8 @@
 // file names the other programs read, a free line, then one parameter per line (a comment may
 // follow each value). The objective comes last and may be left out (the score is then used);
 // the likelihood objective takes its residue-type weight and the CA and CB columns of every
-// table on the lines after it.
+// table on the lines after it. One more line may follow the objective block: the number of
+// sweeps of the confidence sampling after the cooling (0: none).
 
 #include <iosfwd>
 #include <string>
@@ -14,6 +15,9 @@
 #include "input/run_parameters.hpp"
 
 namespace orvelle {
+
+// Sweeps of the confidence sampling when the control file does not give them.
+inline constexpr int kDefaultConfidenceSweeps = 32000;
 
 struct ANNEAL_PARAMETERS {
   RUN_PARAMETERS files;       // the names and n_tables; the search parameters of the other programs stay unused
@@ -28,6 +32,8 @@ struct ANNEAL_PARAMETERS {
   ObjectiveKind objective = ObjectiveKind::score;
   float type_weight = 0.0f;   // likelihood: weight of the residue-type term
   std::vector<int> ca_column, cb_column;  // likelihood: per table (index t - 1), 0 for none
+  int confidence_sweeps = kDefaultConfidenceSweeps;  // 0: no sampling and no confidence file
+  bool confidence_sweeps_given = false;  // the control file has the line (the echo shows it then)
 };
 
 // The likelihood settings of the parameters.

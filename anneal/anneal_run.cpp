@@ -1,6 +1,7 @@
 #include "anneal/anneal_run.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <istream>
@@ -8,10 +9,13 @@
 #include <ostream>
 
 #include "anneal/anneal_control.hpp"
+#include "anneal/confidence_file.hpp"
+#include "anneal/confidence_sampling.hpp"
 #include "anneal/replica_search.hpp"
 #include "common/console_line.hpp"
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
+#include "common/output_file.hpp"
 #include "common/ranf.hpp"
 #include "common/formatted_line.hpp"
 #include "common/text.hpp"
@@ -171,6 +175,48 @@ int finish_likelihood_run(std::ostream& out, std::ostream& err, RUN& run, const 
   return END_RUN(out, err, run);
 }
 
+// The confidence sampling: the likelihood at temperature 1 (the posterior), the score at the
+// end temperature. Its stream follows from the run's seed as the replicas' streams do, after
+// theirs, so a run in sweeps stays the same whatever the number of threads.
+anneal::SamplingSettings sampling_settings(const ANNEAL_PARAMETERS& a, std::uint32_t seed) {
+  anneal::SamplingSettings settings;
+  settings.n_sweeps = a.confidence_sweeps;
+  settings.temperature = a.objective == ObjectiveKind::likelihood ? 1.0 : static_cast<double>(a.end_temperature);
+  settings.seed = replica_stream_seed(seed, a.n_replicas + 1);
+  return settings;
+}
+
+// Samples from the coldest replica's final assignment and prints the line saying so.
+anneal::PlacementCounts run_sampling(const ANNEAL_CONTEXT& context, const anneal::SamplingSettings& settings,
+                                     const Matrix<int>& start, std::ostream& out) {
+  const auto begin = std::chrono::steady_clock::now();
+  anneal::PlacementCounts counts = anneal::sample_placements(context, start, settings);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  char time[32];
+  std::snprintf(time, sizeof time, " time: %.2f s", seconds);
+  write_line(out, ConsoleLine()
+                      .text("Confidence sampling:")
+                      .integer(settings.n_sweeps)
+                      .text(" sweeps at temperature:")
+                      .real(static_cast<float>(settings.temperature))
+                      .text(time));
+  return counts;
+}
+
+// Writes the confidence file of the best final assignment beside the result data file.
+int write_confidence_file(const anneal::PlacementCounts& counts, const anneal::SamplingSettings& settings,
+                          const ANNEAL_PARAMETERS& a, const RUN& run, std::ostream& err) {
+  const anneal::Confidence confidence = anneal::make_confidence(counts, run.collections.GROUP(1).peaks, settings,
+                                                                a.objective == ObjectiveKind::likelihood);
+  const std::string name = anneal::confidence_file_name(std::string(trim_blanks(run.parameters.output_data_file_name)));
+  std::string error;
+  if (!write_file_whole(name, anneal::format_confidence(confidence), error)) {
+    err << "orvelle: " << error << '\n';
+    return EXIT_OUTPUT_ERROR;
+  }
+  return EXIT_NORMAL;
+}
+
 }  // namespace
 
 int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
@@ -209,13 +255,19 @@ int RUN_ANNEAL(std::istream& console, std::ostream& out, std::ostream& err) {
   settings.n_replicas = a.n_replicas;
   settings.n_threads = a.n_threads;
   settings.n_final = a.n_final;
-  FINAL_SET finals;
-  MOVE_COUNTS counts;
-  RUN_REPLICA_SEARCH(context, settings, seed_magnitude(run.seed), starts, out, finals, counts);
+  const std::uint32_t seed = seed_magnitude(run.seed);
+  const SearchOutcome outcome = run_replica_search(context, settings, seed, starts, out);
+  const bool sampling = a.confidence_sweeps > 0 && run.n_residues > 0 && run.n_tables > 0;
+  const anneal::SamplingSettings sampling_plan = sampling_settings(a, seed);
+  anneal::PlacementCounts placements;
+  if (sampling) placements = run_sampling(context, sampling_plan, outcome.coldest_peaks, out);
   std::vector<double> figures;
-  store_final_assignments(context.objective, finals, run, figures);
-  if (context.objective.kind == ObjectiveKind::likelihood) return finish_likelihood_run(out, err, run, figures);
-  return FINISH_RUN(out, err, run);
+  store_final_assignments(context.objective, outcome.finals, run, figures);
+  const int status = context.objective.kind == ObjectiveKind::likelihood
+                         ? finish_likelihood_run(out, err, run, figures)
+                         : FINISH_RUN(out, err, run);
+  if (status != EXIT_NORMAL || !sampling || run.parameters.group_size < 1) return status;
+  return write_confidence_file(placements, sampling_plan, a, run, err);
 }
 
 }  // namespace orvelle

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "common/console_line.hpp"
 
@@ -84,6 +85,9 @@ class Search {
       }
     }
   }
+
+  // Replica 1 runs coldest: exchanges move assignments, not temperatures.
+  const Matrix<int>& coldest_peaks() const { return replicas_.front().state.peaks; }
 
  private:
   bool by_sweeps() const { return settings_.n_sweeps > 0; }
@@ -229,12 +233,22 @@ void RUN_SWEEP(const ANNEAL_CONTEXT& context, REPLICA& replica) {
   }
 }
 
+SearchOutcome run_replica_search(const ANNEAL_CONTEXT& context, const SEARCH_SETTINGS& settings, std::uint32_t seed,
+                                 const std::vector<Matrix<int>>& starts, std::ostream& out) {
+  Search search(context, settings, seed, starts, out);
+  search.run();
+  SearchOutcome outcome;
+  search.collect(outcome.finals, outcome.counts);
+  outcome.coldest_peaks = search.coldest_peaks();
+  return outcome;
+}
+
 void RUN_REPLICA_SEARCH(const ANNEAL_CONTEXT& context, const SEARCH_SETTINGS& settings, std::uint32_t seed,
                         const std::vector<Matrix<int>>& starts, std::ostream& out, FINAL_SET& result,
                         MOVE_COUNTS& counts) {
-  Search search(context, settings, seed, starts, out);
-  search.run();
-  search.collect(result, counts);
+  SearchOutcome outcome = run_replica_search(context, settings, seed, starts, out);
+  result = std::move(outcome.finals);
+  counts = outcome.counts;
 }
 
 }  // namespace orvelle

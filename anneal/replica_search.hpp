@@ -72,8 +72,20 @@ void RUN_SWEEP(const ANNEAL_CONTEXT& context, REPLICA& replica);
 bool exchange_accepted(double figure_cold, double temperature_cold, double figure_hot, double temperature_hot,
                        float u);
 
-// Runs the search from one starting matrix per replica and returns the best distinct
-// assignments met, over all replicas. Prints one progress line per round on `out`.
+// What a search leaves: the best distinct assignments met over all replicas, the move counts and
+// the assignment the coldest replica holds at the end.
+struct SearchOutcome {
+  FINAL_SET finals;
+  MOVE_COUNTS counts;
+  Matrix<int> coldest_peaks;
+};
+
+// Runs the search from one starting matrix per replica. Prints one progress line per round on
+// `out`.
+SearchOutcome run_replica_search(const ANNEAL_CONTEXT& context, const SEARCH_SETTINGS& settings, std::uint32_t seed,
+                                 const std::vector<Matrix<int>>& starts, std::ostream& out);
+
+// As run_replica_search, the finals and counts only.
 void RUN_REPLICA_SEARCH(const ANNEAL_CONTEXT& context, const SEARCH_SETTINGS& settings, std::uint32_t seed,
                         const std::vector<Matrix<int>>& starts, std::ostream& out, FINAL_SET& result,
                         MOVE_COUNTS& counts);

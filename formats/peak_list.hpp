@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvelle::formats {
@@ -44,6 +45,9 @@ struct PeakList {
   std::string experiment;  // as the file names it (NEF classification or type, XEASY #SPECTRUM); may be empty
   std::vector<Dimension> dimensions;
   std::vector<Peak> peaks;
+  // Pairs of dimensions (0-based, in the file's order) joined by a one-bond transfer, such as the
+  // H and the N of an amide; from NEF's `_nef_spectrum_dimension_transfer`, empty elsewhere.
+  std::vector<std::pair<int, int>> onebond_transfers;
 };
 
 }  // namespace orvelle::formats

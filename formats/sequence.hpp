@@ -12,6 +12,7 @@ struct Residue {
   char code = 'X';         // one-letter code
   std::string name;        // three-letter name where the file gives one, else derived from code
   std::string chain_code;  // NEF / NMR-STAR chain; empty elsewhere
+  std::string sequence_code;  // NEF's code as written (`24B`); empty elsewhere
 };
 
 struct Sequence {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 #include <string_view>
 
+#include "tools/peak_list_files.hpp"
 #include "tools/random_stream.hpp"
 
 namespace orvelle::tools {
@@ -397,11 +397,8 @@ std::string truth_text(const SimulatedSet& set) {
 }
 
 bool write_text(const std::filesystem::path& path, const std::string& text, std::string& error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    error = "cannot write " + path.string();
+  if (auto failure = write_file_whole(path.string(), text)) {
+    error = *failure;
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/peak_list_simulation.hpp"
 #include "tools/shift_list.hpp"
 
 namespace orvelle::tools {
@@ -43,6 +44,7 @@ struct SimulationOptions {
   double tolerance_factor = 4.0;                                  // tolerance = factor x sigma
   int anchors = 0;                                                // residues given by number
   RunSettings run;
+  PeakListOptions peak_lists;  // per-peak lists beside the tables, when a format is asked for
 };
 
 // One column of a table: a nucleus of the peak's own residue (offset 0) or of the one before (-1).

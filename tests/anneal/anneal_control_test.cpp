@@ -171,6 +171,49 @@ TEST(AnnealControlFile, ObjectiveIsTheScoreUnlessTheLikelihoodIsNamed) {
   EXPECT_NE(cut.stop.error_text.find("CB column of table 2"), std::string::npos) << cut.stop.error_text;
 }
 
+TEST(AnnealControlFile, ConfidenceSweepsFollowTheObjectiveBlockAndDefaultWhenLeftOut) {
+  const Lines likelihood = {"likelihood", "1.0", "3", "4", "0", "0"};
+  struct Case {
+    Lines tail;  // the lines after the seven parameters
+    int sweeps;
+    bool echoed;
+  };
+  for (const Case& c : {Case{{}, kDefaultConfidenceSweeps, false}, Case{{"score"}, kDefaultConfidenceSweeps, false},
+                        Case{{"score", "500  confidence sweeps"}, 500, true}, Case{{"score", "0"}, 0, true},
+                        Case{likelihood, kDefaultConfidenceSweeps, false}}) {
+    Lines lines = anneal_lines();
+    lines.insert(lines.end(), c.tail.begin(), c.tail.end());
+    const ControlRun run = read_control(lines);
+    ASSERT_TRUE(run.ok) << run.stop.error_text;
+    EXPECT_EQ(run.parameters.confidence_sweeps, c.sweeps) << lines_text(c.tail);
+    EXPECT_EQ(run.out.find(" number of confidence sweeps is: ") != std::string::npos, c.echoed) << run.out;
+  }
+
+  Lines with_sweeps = anneal_lines();
+  with_sweeps.insert(with_sweeps.end(), likelihood.begin(), likelihood.end());
+  with_sweeps.push_back("3000");
+  const ControlRun read = read_control(with_sweeps);
+  ASSERT_TRUE(read.ok) << read.stop.error_text;
+  EXPECT_EQ(read.parameters.confidence_sweeps, 3000);
+  EXPECT_NE(read.out.find(" CA and CB columns of table   2  are:   0  0\n number of confidence sweeps is:   3000\n"),
+            std::string::npos)
+      << read.out;
+
+  with_sweeps.back() = "many";
+  const ControlRun unreadable = read_control(with_sweeps);
+  EXPECT_FALSE(unreadable.ok);
+  EXPECT_EQ(unreadable.stop.status, EXIT_READ_ERROR);
+  EXPECT_NE(unreadable.stop.error_text.find("number of confidence sweeps"), std::string::npos)
+      << unreadable.stop.error_text;
+
+  with_sweeps.back() = "-1";
+  ControlRun negative = read_control(with_sweeps);
+  ASSERT_TRUE(negative.ok);
+  EXPECT_FALSE(CHECK_ANNEAL_PARAMETERS(negative.parameters, negative.stop));
+  EXPECT_EQ(negative.stop.console_line,
+            " Error: the number of confidence sweeps is -1: it cannot be negative (0 turns the sampling off)");
+}
+
 TEST(AnnealControlFile, LikelihoodSettingsThatMakeNoSenseStopTheRun) {
   struct Case {
     std::string objective;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "anneal/confidence_file.hpp"
 #include "common/text.hpp"
 #include "model/initial_data_file.hpp"
 #include "tests/anneal/anneal_fixture.hpp"
@@ -129,7 +131,8 @@ TEST_F(AnnealProgram, WritesItsReportsTheBestAssignmentsFirstAndFilesTheOtherPro
     EXPECT_EQ(first, (test::Counts{rows[0][0], rows[0][1], rows[0][2], rows[0][3]}));
   }
   EXPECT_EQ(folder_.listing(),
-            "connections.txt;control.txt;intra.txt;result.txt;sequence.txt;sequential.txt;table_001.txt;"
+            "connections.txt;control.txt;intra.txt;result.txt;result_confidence.txt;sequence.txt;sequential.txt;"
+            "table_001.txt;"
             "table_002.txt;table_003.txt;");
   EXPECT_EQ(read_file(folder_.file("table_001.txt")).substr(0, 33), "Ng, Nb, Ne, Nu and Pareto order: ");
 }
@@ -142,19 +145,22 @@ std::string comparable(const std::string& out) {
 }
 
 TEST_F(AnnealProgram, SweepRunGivesTheSameOutputWithOneThreadAndWithFour) {
-  for (const char* objective : {"", "likelihood\n1.0\n3\n4\n0\n0\n"}) {
-    SCOPED_TRACE(*objective == '\0' ? "score" : "likelihood");
+  // The score named and the likelihood, each with a short confidence sampling.
+  for (const char* objective : {"score\n300\n", "likelihood\n1.0\n3\n4\n0\n0\n300\n"}) {
+    const bool likelihood = objective[0] == 'l';
+    SCOPED_TRACE(likelihood ? "likelihood" : "score");
     Parameters p;
     p.replicas = "4";
     p.sweeps = "120";
     p.finals = "4";
     p.objective = objective;
-    std::vector<std::string> outs, results, tables;
+    std::vector<std::string> outs, results, tables, confidences;
     for (const char* threads : {"1", "4"}) {
       p.threads = threads;
       ASSERT_EQ(run(p, "77"), EXIT_NORMAL) << out_ << err_;
       outs.push_back(comparable(out_));
       results.push_back(read_file(folder_.file("result.txt")));
+      confidences.push_back(read_file(folder_.file("result_confidence.txt")));
       std::string all_tables;
       for (int k = 1; k <= 4; ++k) all_tables += read_file(folder_.file("table_00" + std::to_string(k) + ".txt"));
       tables.push_back(all_tables);
@@ -162,8 +168,57 @@ TEST_F(AnnealProgram, SweepRunGivesTheSameOutputWithOneThreadAndWithFour) {
     EXPECT_EQ(outs[0], outs[1]);
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(tables[0], tables[1]);
-    EXPECT_EQ(outs[0].find(" likelihood\n") != std::string::npos, *objective != '\0') << outs[0];
+    EXPECT_EQ(confidences[0], confidences[1]);
+    EXPECT_EQ(outs[0].find(" likelihood\n") != std::string::npos, likelihood) << outs[0];
   }
+}
+
+// The sampling only counts: the result data file and the table files are the same with it and
+// without it, and the confidence file names the best assignment's peaks.
+TEST_F(AnnealProgram, ConfidenceSamplingLeavesTheResultAsTheCoolingFoundIt) {
+  const std::string likelihood = "likelihood\n1.0\n3\n4\n0\n0\n";
+  for (const std::string& objective : {std::string("score\n"), likelihood}) {
+    SCOPED_TRACE(objective);
+    std::vector<std::string> results;
+    for (const char* sweeps : {"0", "300"}) {
+      Parameters p;
+      p.objective = objective + sweeps + "  confidence sweeps\n";
+      std::remove(folder_.file("result_confidence.txt").c_str());
+      ASSERT_EQ(run(p, "31"), EXIT_NORMAL) << out_ << err_;
+      std::string files = read_file(folder_.file("result.txt"));
+      for (int k = 1; k <= 3; ++k) files += read_file(folder_.file("table_00" + std::to_string(k) + ".txt"));
+      results.push_back(files);
+      const bool sampled = std::string(sweeps) != "0";
+      EXPECT_EQ(folder_.listing().find("result_confidence.txt") != std::string::npos, sampled);
+      const std::size_t line = out_.find(" Confidence sampling:");
+      EXPECT_EQ(line != std::string::npos, sampled) << out_;
+      if (!sampled) continue;
+      EXPECT_LT(line, out_.find(" --------- final results")) << out_;
+      const anneal::Confidence confidence = anneal::read_confidence_file(folder_.file("result_confidence.txt"));
+      EXPECT_EQ(confidence.calibrated, objective == likelihood);
+      EXPECT_EQ(confidence.sampling_sweeps, 300);
+      EXPECT_DOUBLE_EQ(confidence.temperature, objective == likelihood ? 1.0 : 1.5);
+      ASSERT_EQ(confidence.entries.size(), 32u);
+      RUN_COLLECTIONS group;
+      CREATE_RUN_COLLECTIONS(1, 1, 16, 2, group);
+      std::ostringstream echo;
+      Stop stop;
+      ASSERT_TRUE(READ_INITIAL_DATA_FILE(Program::hybrid, folder_.file("result.txt"), protein_.model.tables, 16, 2,
+                                         1, echo, group, stop));
+      for (const anneal::ConfidenceEntry& e : confidence.entries) {
+        EXPECT_EQ(e.best_peak, group.GROUP(1).peaks(e.residue, e.table));
+      }
+    }
+    EXPECT_EQ(results[0], results[1]);
+  }
+
+  // A confidence file that cannot be written ends the run like any other output file.
+  std::filesystem::remove(folder_.file("result_confidence.txt"));
+  std::filesystem::create_directory(folder_.file("result_confidence.txt"));
+  Parameters p;
+  p.objective = "score\n50\n";
+  EXPECT_EQ(run(p), EXIT_OUTPUT_ERROR);
+  EXPECT_NE(err_.find("result_confidence.txt"), std::string::npos) << err_;
 }
 
 TEST_F(AnnealProgram, StartsFromAResultFileOfAnyProgram) {

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace orvelle::tools {
 namespace {
 
+// A folder per process: test processes run side by side and must not share files.
 std::string write_scratch(const std::string& name, const std::string& content) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvelle_scoring_test";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("orvelle_scoring_test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path path = folder / name;
   std::ofstream(path, std::ios::binary) << content;
