@@ -86,6 +86,9 @@ check_workflow_outputs() {
   done
   expect_run "$results/ubq/anneal_seed5" result_anneal.txt table_anneal_
   expect_run "$results/ubq_nef/anneal_seed6" result_anneal.txt table_anneal_
+  for run in gb1/anneal_seed1 gb1/anneal_seed2 ubq/anneal_seed5 ubq_nef/anneal_seed6; do
+    expect_file "$results/$run/result_anneal_confidence.txt"
+  done
   for set in gb1 ubq ubq_nef; do expect_export "$results/$set"; done
   # The broken set fails alone and the summary says so.
   case "$(cat "$results/broken/anneal_seed1/status.txt" 2>/dev/null)" in
