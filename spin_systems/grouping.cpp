@@ -1,0 +1,853 @@
+#include "spin_systems/grouping.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <tuple>
+
+namespace orvelle::spin_systems {
+namespace {
+
+// Search windows (ppm). A 3D peak belongs to a root within these of its H and N after the list's
+// offset is removed; the offset itself is estimated from the nearest roots within the wide ones.
+// A carbon of a sequential list matches one of an HNCACB or HNCA within WINDOW_C (nearest pairs
+// first): carbon dimensions of wide sweeps put one signal up to half a ppm apart between lists.
+constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
+// Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
+// carbon below this share of the named one's strength is left out without doubt.
+constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
+constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
+// A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
+constexpr double CLEARLY_NEARER = 2.0;
+// Scatter assumed when too few differences measure it, and the least one taken.
+constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
+constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
+constexpr int LEAST_DIFFERENCES = 8;
+// Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
+// roots they match.
+constexpr int NEIGHBOUR_PASSES = 2;
+// Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
+constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
+
+struct Windows {
+  double h = WINDOW_H, n = WINDOW_N, c = WINDOW_C;
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  const std::size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<long>(middle), values.end());
+  double m = values[middle];
+  if (values.size() % 2 == 0) m = (m + *std::max_element(values.begin(), values.begin() + static_cast<long>(middle))) / 2;
+  return m;
+}
+
+double robust_sd(const std::vector<double>& values) {
+  const double centre = median(values);
+  std::vector<double> deviations;
+  for (const double v : values) deviations.push_back(std::abs(v - centre));
+  return 1.4826 * median(deviations);
+}
+
+double height_of(const formats::Peak& peak) { return peak.height.value_or(peak.volume.value_or(0.0)); }
+
+// Roots sorted by H for a windowed search.
+class RootIndex {
+ public:
+  explicit RootIndex(const std::vector<SpinSystem>& systems) : systems_(systems) {
+    order_.resize(systems.size());
+    std::iota(order_.begin(), order_.end(), 0);
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) { return systems[a].h < systems[b].h; });
+    for (const int i : order_) sorted_h_.push_back(systems[i].h);
+  }
+  struct Match {
+    int best = -1, second = -1;
+    double best_distance = 0.0, second_distance = 0.0;  // in units of the windows
+  };
+  Match nearest(double h, double n, double window_h, double window_n) const {
+    Match match;
+    auto it = std::lower_bound(sorted_h_.begin(), sorted_h_.end(), h - window_h);
+    for (; it != sorted_h_.end() && *it <= h + window_h; ++it) {
+      const int root = order_[static_cast<std::size_t>(it - sorted_h_.begin())];
+      const double dh = (systems_[root].h - h) / window_h, dn = (systems_[root].n - n) / window_n;
+      const double distance = std::sqrt(dh * dh + dn * dn);
+      if (distance > 1.0) continue;
+      if (match.best < 0 || distance < match.best_distance) {
+        match.second = match.best, match.second_distance = match.best_distance;
+        match.best = root, match.best_distance = distance;
+      } else if (match.second < 0 || distance < match.second_distance) {
+        match.second = root, match.second_distance = distance;
+      }
+    }
+    return match;
+  }
+
+ private:
+  const std::vector<SpinSystem>& systems_;
+  std::vector<int> order_;
+  std::vector<double> sorted_h_;
+};
+
+struct Point {
+  double h = 0.0, n = 0.0;
+};
+
+Point amide_of(const SpectrumInput& spectrum, int peak) {
+  const auto& position = spectrum.list.peaks[static_cast<std::size_t>(peak)].position;
+  return {position[static_cast<std::size_t>(spectrum.axes.h)], position[static_cast<std::size_t>(spectrum.axes.n)]};
+}
+
+double carbon_of(const SpectrumInput& spectrum, int peak) {
+  return spectrum.list.peaks[static_cast<std::size_t>(peak)].position[static_cast<std::size_t>(spectrum.axes.c)];
+}
+
+// Roots from an HSQC: one per peak.
+std::vector<SpinSystem> roots_from_hsqc(const std::vector<SpectrumInput>& spectra, int hsqc) {
+  std::vector<SpinSystem> systems;
+  for (int p = 0; p < static_cast<int>(spectra[hsqc].list.peaks.size()); ++p) {
+    const Point amide = amide_of(spectra[hsqc], p);
+    SpinSystem system;
+    system.h = amide.h, system.n = amide.n;
+    system.roots.push_back({hsqc, p});
+    systems.push_back(system);
+  }
+  return systems;
+}
+
+int find_root(std::vector<int>& parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+// Roots from H/N points: points within half the windows of each other are joined (single
+// linkage over H-sorted points); the mean of every cluster of at least `least_members` is a root.
+std::vector<SpinSystem> clusters_of(const std::vector<Point>& points, int least_members) {
+  std::vector<int> order(points.size()), parent(points.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::iota(parent.begin(), parent.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return points[a].h < points[b].h; });
+  for (std::size_t i = 0; i < order.size(); ++i)
+    for (std::size_t j = i + 1; j < order.size() && points[order[j]].h - points[order[i]].h <= WINDOW_H / 2; ++j)
+      if (std::abs(points[order[j]].n - points[order[i]].n) <= WINDOW_N / 2)
+        parent[find_root(parent, order[i])] = find_root(parent, order[j]);
+  std::vector<int> cluster_of_point(points.size());
+  std::vector<SpinSystem> sums(points.size());
+  std::vector<int> members(points.size(), 0);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const int cluster = find_root(parent, static_cast<int>(i));
+    sums[cluster].h += points[i].h, sums[cluster].n += points[i].n, ++members[cluster];
+  }
+  std::vector<SpinSystem> systems;
+  for (std::size_t i = 0; i < points.size(); ++i) {  // in the order of each cluster's first point
+    const int cluster = find_root(parent, static_cast<int>(i));
+    if (members[cluster] < least_members) continue;
+    SpinSystem system;
+    system.h = sums[cluster].h / members[cluster], system.n = sums[cluster].n / members[cluster];
+    systems.push_back(system);
+    members[cluster] = 0;  // taken
+  }
+  return systems;
+}
+
+// Roots from the 3D lists alone: the clusters of all their peaks.
+std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& spectra) {
+  std::vector<Point> points;
+  for (int l = 0; l < static_cast<int>(spectra.size()); ++l)
+    for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p) points.push_back(amide_of(spectra[l], p));
+  return clusters_of(points, 1);
+}
+
+// Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5.
+std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
+  std::vector<int> order(systems.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return systems[a].n < systems[b].n; });
+  std::vector<bool> sidechain(systems.size(), false);
+  const auto is_candidate = [&](int s) {
+    return !sidechain[s] && systems[s].n >= 106.0 && systems[s].n <= 117.0;
+  };
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const int low = order[i];
+    if (!is_candidate(low) || systems[low].h < 6.4 || systems[low].h > 7.15) continue;
+    // The partner lies within 0.25 ppm in N: a window of the N-sorted roots around this one.
+    std::size_t first = i;
+    while (first > 0 && systems[low].n - systems[order[first - 1]].n <= 0.25) --first;
+    for (std::size_t j = first; j < order.size() && systems[order[j]].n - systems[low].n <= 0.25; ++j) {
+      const int high = order[j];
+      if (high == low || !is_candidate(high)) continue;
+      const double split = systems[high].h - systems[low].h;
+      if (systems[high].h >= 7.0 && systems[high].h <= 7.9 && split >= 0.35 && split <= 1.1) {
+        sidechain[low] = sidechain[high] = true;
+        break;
+      }
+    }
+  }
+  return sidechain;
+}
+
+// The median H and N difference of a list's peaks from their nearest roots: the list's
+// referencing offset against the roots.
+std::array<double, 2> referencing_offset(const SpectrumInput& spectrum, const std::vector<SpinSystem>& systems,
+                                         const RootIndex& index) {
+  std::vector<double> dh, dn;
+  for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
+    const Point amide = amide_of(spectrum, p);
+    const RootIndex::Match match = index.nearest(amide.h, amide.n, WIDE_H, WIDE_N);
+    if (match.best < 0) continue;
+    dh.push_back(amide.h - systems[match.best].h);
+    dn.push_back(amide.n - systems[match.best].n);
+  }
+  if (static_cast<int>(dh.size()) < LEAST_DIFFERENCES) return {0.0, 0.0};
+  return {median(dh), median(dn)};
+}
+
+// A carbon peak attached to a root.
+struct Carbon {
+  PeakRef ref;
+  Experiment experiment = Experiment::hsqc;
+  double shift = 0.0;
+  double strength = 0.0;  // absolute height (or volume), 0 when the file gives none
+  int sign = 0;           // +1 CA-like, -1 CB-like by the list's sign convention, 0 unknown
+};
+
+// The sign of CA peaks in an HNCACB-type list: the sign whose peaks lie higher (CA 40-70 ppm
+// against CB 15-75 with most below 45). Nothing when the list does not have both signs.
+std::optional<int> ca_sign_of(const SpectrumInput& spectrum) {
+  std::vector<double> positive, negative;
+  for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
+    const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
+    if (height > 0) positive.push_back(carbon_of(spectrum, p));
+    if (height < 0) negative.push_back(carbon_of(spectrum, p));
+  }
+  const std::size_t total = positive.size() + negative.size();
+  if (total == 0 || positive.size() * 10 < total || negative.size() * 10 < total) return std::nullopt;
+  return median(positive) >= median(negative) ? 1 : -1;
+}
+
+class SlotFiller {
+ public:
+  SlotFiller(SpinSystem& system, const std::vector<SpectrumInput>& spectra) : system_(system), spectra_(spectra) {}
+  // Names the carbon for the slot. A second carbon of the same list for one slot is named too
+  // when it is a second pick of the same signal (within DUPLICATE_C); otherwise it is left out,
+  // and marks the system ambiguous unless it is much weaker than the one named.
+  void name(Slot slot, const Carbon& carbon) {
+    for (const auto& [named, named_slot] : named_) {
+      if (named_slot != slot || named.ref.list != carbon.ref.list) continue;
+      if (std::abs(named.shift - carbon.shift) <= DUPLICATE_C) break;
+      if (!(carbon.strength > 0 && carbon.strength < WEAKER_EXTRA * named.strength)) system_.ambiguous = true;
+      return;
+    }
+    system_.carbons[slot].push_back(carbon.ref);
+    named_.emplace_back(carbon, slot);
+  }
+  std::optional<Slot> slot_of(const Carbon& carbon) const {
+    for (const auto& [named, slot] : named_)
+      if (named.ref == carbon.ref) return slot;
+    return std::nullopt;
+  }
+  bool is_named(const Carbon& carbon) const { return slot_of(carbon).has_value(); }
+  // Mean carbon shift of the peaks named for the slot so far.
+  std::optional<double> shift_of(Slot slot) const {
+    double sum = 0.0;
+    int count = 0;
+    for (const auto& [named, named_slot] : named_)
+      if (named_slot == slot) sum += named.shift, ++count;
+    return count > 0 ? std::optional<double>(sum / count) : std::nullopt;
+  }
+  const std::vector<SpectrumInput>& spectra() const { return spectra_; }
+
+ private:
+  SpinSystem& system_;
+  const std::vector<SpectrumInput>& spectra_;
+  std::vector<std::pair<Carbon, Slot>> named_;
+};
+
+std::vector<Carbon> strongest_first(std::vector<Carbon> carbons) {
+  std::stable_sort(carbons.begin(), carbons.end(), [](const Carbon& a, const Carbon& b) { return a.strength > b.strength; });
+  return carbons;
+}
+
+const Carbon* nearest_within(const std::vector<Carbon>& carbons, double shift, double window) {
+  const Carbon* best = nullptr;
+  for (const Carbon& c : carbons)
+    if (std::abs(c.shift - shift) <= window && (!best || std::abs(c.shift - shift) < std::abs(best->shift - shift))) best = &c;
+  return best;
+}
+
+// Sorts carbons of one residue into CA and CB: by sign where the list has one, else by shift
+// (a carbon below 40 ppm is a CB; of two, the lower is the CB unless the pair is a serine's or
+// threonine's, with the CB above 61.5 ppm). A glycine's CA may carry the CB sign: a lone
+// CB-signed carbon in the glycine range is taken for a CA unless a CA-only list (`ca_evidence`)
+// shows its CA elsewhere.
+void name_ca_cb(const std::vector<Carbon>& carbons, Slot ca, Slot cb, SlotFiller& filler, double window,
+                const std::vector<Carbon>& ca_evidence) {
+  if (carbons.empty()) return;
+  const bool signed_peaks = std::all_of(carbons.begin(), carbons.end(), [](const Carbon& c) { return c.sign != 0; });
+  if (signed_peaks) {
+    std::vector<Carbon> ca_like, cb_like;
+    for (const Carbon& c : strongest_first(carbons)) (c.sign > 0 ? ca_like : cb_like).push_back(c);
+    const double shift = cb_like.empty() ? 0.0 : cb_like.front().shift;
+    const bool glycine = ca_like.empty() && shift >= GLYCINE_CA_LOW && shift <= GLYCINE_CA_HIGH &&
+                         (ca_evidence.empty() || nearest_within(ca_evidence, shift, window));
+    if (glycine) std::swap(ca_like, cb_like);
+    for (const Carbon& c : ca_like) filler.name(ca, c);
+    for (const Carbon& c : cb_like) filler.name(cb, c);
+    return;
+  }
+  std::vector<Carbon> by_shift = strongest_first(carbons);
+  if (by_shift.size() > 2) by_shift.resize(2);
+  std::sort(by_shift.begin(), by_shift.end(), [](const Carbon& a, const Carbon& b) { return a.shift < b.shift; });
+  if (by_shift.size() == 1) {
+    filler.name(by_shift[0].shift < LOWEST_CA ? cb : ca, by_shift[0]);
+  } else {
+    const bool ser_thr = by_shift[1].shift > SER_THR_CB && by_shift[0].shift >= SER_THR_CA;
+    filler.name(ca, ser_thr ? by_shift[0] : by_shift[1]);
+    filler.name(cb, ser_thr ? by_shift[1] : by_shift[0]);
+  }
+  if (carbons.size() > 2) filler.name(ca, carbons.front());  // marks the system ambiguous
+}
+
+// Splits `carbons` into those that match a carbon of `reference` (nearest pairs first, each
+// used once, within the carbon window) and the rest.
+std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_match(const std::vector<Carbon>& carbons,
+                                                                   const std::vector<Carbon>& reference, double window) {
+  std::vector<std::tuple<double, int, int>> pairs;
+  for (int i = 0; i < static_cast<int>(carbons.size()); ++i)
+    for (int j = 0; j < static_cast<int>(reference.size()); ++j) {
+      const double d = std::abs(carbons[i].shift - reference[j].shift);
+      if (d <= window) pairs.emplace_back(d, i, j);
+    }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<bool> used_carbon(carbons.size()), used_reference(reference.size());
+  for (const auto& [d, i, j] : pairs)
+    if (!used_carbon[i] && !used_reference[j]) used_carbon[i] = used_reference[j] = true;
+  std::pair<std::vector<Carbon>, std::vector<Carbon>> split;
+  for (std::size_t i = 0; i < carbons.size(); ++i) (used_carbon[i] ? split.first : split.second).push_back(carbons[i]);
+  return split;
+}
+
+
+std::vector<Carbon> of_experiment(const std::vector<Carbon>& carbons, Experiment experiment) {
+  std::vector<Carbon> chosen;
+  for (const Carbon& c : carbons)
+    if (c.experiment == experiment) chosen.push_back(c);
+  return chosen;
+}
+
+std::vector<Carbon> joined(std::vector<Carbon> a, const std::vector<Carbon>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// HNCACB carbons matched to the sequential lists' carbons: first within the tight window, then
+// the rest within the wide one, except that a root keeps one CA-signed carbon as residue i (an
+// HNCACB that lacks the CA(i-1) peak would otherwise lose its CA(i) to it).
+std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const std::vector<Carbon>& carbons,
+                                                                           const std::vector<Carbon>& sequential,
+                                                                           double window) {
+  auto [previous, current] = split_by_match(carbons, sequential, std::min(window, TIGHT_C));
+  std::vector<Carbon> left;
+  for (const Carbon& c : sequential)
+    if (!nearest_within(previous, c.shift, std::min(window, TIGHT_C))) left.push_back(c);
+  auto [late, kept] = split_by_match(current, left, window);
+  const auto has_ca = [](const std::vector<Carbon>& group) {
+    return std::any_of(group.begin(), group.end(), [](const Carbon& k) { return k.sign > 0; });
+  };
+  for (const Carbon& c : late) (c.sign > 0 && !has_ca(kept) ? kept : previous).push_back(c);
+  // The one CA-signed carbon of a non-glycine is the stronger CA(i), whose CA(i-1) lies at its shift.
+  const auto ca_signed = [](const Carbon& k) { return k.sign > 0; };
+  const bool glycine_ca = std::any_of(kept.begin(), kept.end(), [](const Carbon& k) {
+    return k.sign < 0 && k.shift >= GLYCINE_CA_LOW && k.shift <= GLYCINE_CA_HIGH;
+  });
+  // It must be about as strong as the root's CB(i): an i-1 peak is about half as strong.
+  const auto strongest_cb = std::max_element(kept.begin(), kept.end(), [](const Carbon& a, const Carbon& b) {
+    return (a.sign < 0 ? a.strength : 0.0) < (b.sign < 0 ? b.strength : 0.0);
+  });
+  const auto it = std::find_if(previous.begin(), previous.end(), ca_signed);
+  if (!has_ca(kept) && !glycine_ca && std::count_if(previous.begin(), previous.end(), ca_signed) == 1 &&
+      strongest_cb != kept.end() && strongest_cb->sign < 0 && it->strength >= AS_STRONG * strongest_cb->strength) {
+    kept.push_back(*it);
+    previous.erase(it);
+  }
+  return {previous, kept};
+}
+
+// One carbon per signal: of carbons of several lists within the window of each other, the first.
+std::vector<Carbon> distinct_signals(const std::vector<Carbon>& carbons, double window) {
+  std::vector<Carbon> distinct;
+  for (const Carbon& c : carbons)
+    if (!nearest_within(distinct, c.shift, window)) distinct.push_back(c);
+  return distinct;
+}
+
+// Of carbons of residue i and i-1 in one list with no sequential list to tell them apart, the
+// stronger ones are residue i: per sign where the list has signs, else the two strongest.
+std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_strength(const std::vector<Carbon>& carbons, int per_residue) {
+  std::pair<std::vector<Carbon>, std::vector<Carbon>> split;
+  const bool signed_peaks = std::all_of(carbons.begin(), carbons.end(), [](const Carbon& c) { return c.sign != 0; });
+  const std::vector<Carbon> ordered = strongest_first(carbons);
+  // A glycine's CA, strongest of all with the CB sign, is residue i's only carbon.
+  if (signed_peaks && !ordered.empty() && ordered.front().sign < 0 && ordered.front().shift >= GLYCINE_CA_LOW &&
+      ordered.front().shift <= GLYCINE_CA_HIGH) {
+    split.first.push_back(ordered.front());
+    split.second.assign(ordered.begin() + 1, ordered.end());
+    return split;
+  }
+  for (const int sign : signed_peaks ? std::vector<int>{1, -1} : std::vector<int>{0}) {
+    int taken = 0;
+    for (const Carbon& c : ordered) {
+      if (signed_peaks && c.sign != sign) continue;
+      (taken++ < (signed_peaks ? 1 : per_residue) ? split.first : split.second).push_back(c);
+    }
+  }
+  return split;
+}
+
+using CarbonPair = std::array<std::optional<double>, 2>;  // CA, CB
+
+// The CA/CB pairs of all roots, searchable by either shift: (shift, root) sorted per nucleus.
+class PairIndex {
+ public:
+  explicit PairIndex(std::vector<CarbonPair> pairs) : pairs_(std::move(pairs)) {
+    for (int k = 0; k < 2; ++k) {
+      for (int t = 0; t < static_cast<int>(pairs_.size()); ++t)
+        if (pairs_[t][k]) sorted_[k].emplace_back(*pairs_[t][k], t);
+      std::sort(sorted_[k].begin(), sorted_[k].end());
+    }
+  }
+  // How well the pair matches the pair of a root other than `self`: 2 for two shifts that
+  // agree, 1 for one (the other absent on either side), 0 when none agrees or one disagrees.
+  int best_match(const CarbonPair& pair, int self, double window) const {
+    int best = 0;
+    for (int key = 0; key < 2; ++key) {  // a root that agrees agrees in CA or in CB
+      if (!pair[key]) continue;
+      auto it = std::lower_bound(sorted_[key].begin(), sorted_[key].end(), std::pair(*pair[key] - window, -1));
+      for (; it != sorted_[key].end() && it->first <= *pair[key] + window; ++it) {
+        if (it->second == self) continue;
+        const CarbonPair& other = pairs_[it->second];
+        int agree = 0, disagree = 0;
+        for (int k = 0; k < 2; ++k)
+          if (pair[k] && other[k]) ++(std::abs(*pair[k] - *other[k]) <= window ? agree : disagree);
+        if (disagree == 0) best = std::max(best, agree);
+      }
+    }
+    return best;
+  }
+
+ private:
+  std::vector<CarbonPair> pairs_;
+  std::array<std::vector<std::pair<double, int>>, 2> sorted_;
+};
+
+// Without a sequential list: the CA and CB of residue i and of i-1 every root had in a pass
+// before, so that a root's i and i-1 peaks can be told apart by the roots they match.
+struct Neighbours {
+  PairIndex own, previous;
+  int self = -1;
+};
+
+// Of the HNCACB carbons of one root, the split into i and i-1 whose i-1 pair matches the i pair
+// of another root and whose i pair matches another root's i-1 pair best; ties go to strength.
+std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const std::vector<Carbon>& carbons,
+                                                                        const Neighbours& neighbours, double window) {
+  const auto by_strength = split_by_strength(carbons, 2);
+  std::vector<Carbon> ca_like, cb_like;
+  for (const Carbon& c : strongest_first(carbons)) {
+    if (c.sign == 0) return by_strength;
+    (c.sign > 0 ? ca_like : cb_like).push_back(c);
+  }
+  if (ca_like.size() > 2 || cb_like.size() > 2 || by_strength.first.size() == 1) return by_strength;  // glycine
+  const auto choices = [](std::size_t n) { return n == 2 ? std::vector<int>{0, 1} : n == 1 ? std::vector<int>{0, -1} : std::vector<int>{-1}; };
+  std::pair<std::vector<Carbon>, std::vector<Carbon>> best = by_strength;
+  int best_score = -1;
+  for (const int a : choices(ca_like.size()))
+    for (const int b : choices(cb_like.size())) {
+      CarbonPair own, previous;
+      std::pair<std::vector<Carbon>, std::vector<Carbon>> split;
+      for (int k = 0; k < static_cast<int>(ca_like.size()); ++k) {
+        (k == a ? own[0] : previous[0]) = ca_like[k].shift;
+        (k == a ? split.first : split.second).push_back(ca_like[k]);
+      }
+      for (int k = 0; k < static_cast<int>(cb_like.size()); ++k) {
+        (k == b ? own[1] : previous[1]) = cb_like[k].shift;
+        (k == b ? split.first : split.second).push_back(cb_like[k]);
+      }
+      const double tight = std::min(window, TIGHT_C);  // a wide window matches unrelated roots by chance
+      const int score = neighbours.own.best_match(previous, neighbours.self, tight) +
+                        neighbours.previous.best_match(own, neighbours.self, tight);
+      if (score > best_score) best_score = score, best = split;  // the first choice is the strength's
+    }
+  return best;
+}
+
+// CA/CB of residue i and i-1 from the HNCACB, CBCA(CO)NH, HNCA and HN(CO)CA carbons of one root:
+// a carbon the sequential lists show at the root is i-1; of the rest the stronger is i.
+void name_aliphatic(const std::vector<Carbon>& carbons, double window, const Neighbours* neighbours, SlotFiller& filler) {
+  const std::vector<Carbon> hncacb = of_experiment(carbons, Experiment::hncacb);
+  const std::vector<Carbon> cbcaconh = of_experiment(carbons, Experiment::cbcaconh);
+  const std::vector<Carbon> hnca = of_experiment(carbons, Experiment::hnca);
+  const std::vector<Carbon> hncoca = of_experiment(carbons, Experiment::hncoca);
+  const std::vector<Carbon> sequential = distinct_signals(joined(cbcaconh, hncoca), window);
+  const bool has_sequential_list = std::any_of(filler.spectra().begin(), filler.spectra().end(), [](const SpectrumInput& s) {
+    return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
+  });
+  auto [previous, current] = split_with_second_look(hncacb, sequential, window);
+  if (!has_sequential_list)
+    std::tie(current, previous) = neighbours ? split_by_neighbours(hncacb, *neighbours, window) : split_by_strength(hncacb, 2);
+  name_ca_cb(current, CA, CB, filler, window, hnca);
+  name_ca_cb(previous, CA_PREVIOUS, CB_PREVIOUS, filler, window, joined(hncoca, hnca));
+  // The sequential list's own peaks take the slot the HNCACB gave their partners, else by shift.
+  std::vector<Carbon> unknown;
+  for (const Carbon& c : cbcaconh) {
+    const Carbon* partner = nearest_within(previous, c.shift, window);
+    const std::optional<Slot> slot = partner ? filler.slot_of(*partner) : std::nullopt;
+    if (slot) filler.name(*slot, c);
+    else unknown.push_back(c);
+  }
+  name_ca_cb(unknown, CA_PREVIOUS, CB_PREVIOUS, filler, window, hncoca);
+  for (const Carbon& c : strongest_first(hncoca)) filler.name(CA_PREVIOUS, c);
+  // HNCA peaks go to the nearer of the CA and CA(i-1) named so far; the others by the sequential lists.
+  std::vector<Carbon> hnca_open;
+  for (const Carbon& c : strongest_first(hnca)) {
+    const std::optional<double> ca = filler.shift_of(CA), previous_ca = filler.shift_of(CA_PREVIOUS);
+    const double to_ca = ca ? std::abs(*ca - c.shift) : window + 1, to_previous = previous_ca ? std::abs(*previous_ca - c.shift) : window + 1;
+    if (std::min(to_ca, to_previous) > window) hnca_open.push_back(c);
+    else filler.name(to_ca <= to_previous ? CA : CA_PREVIOUS, c);
+  }
+  auto [hnca_previous, hnca_current] = split_by_match(hnca_open, distinct_signals(joined(sequential, previous), window), window);
+  if (!has_sequential_list && hncacb.empty()) std::tie(hnca_current, hnca_previous) = split_by_strength(hnca_open, 1);
+  for (const Carbon& c : strongest_first(hnca_current)) filler.name(CA, c);
+  for (const Carbon& c : hnca_previous) filler.name(CA_PREVIOUS, c);
+}
+
+// C' of residue i and i-1 from the HN(CA)CO and HNCO carbons of one root.
+void name_carbonyl(const std::vector<Carbon>& carbons, double window, SlotFiller& filler) {
+  const std::vector<Carbon> hnco = of_experiment(carbons, Experiment::hnco);
+  const std::vector<Carbon> hncaco = of_experiment(carbons, Experiment::hncaco);
+  for (const Carbon& c : strongest_first(hnco)) filler.name(C_PREVIOUS, c);
+  auto [previous, current] = split_by_match(hncaco, hnco, window);
+  if (hnco.empty()) std::tie(current, previous) = split_by_strength(hncaco, 1);
+  for (const Carbon& c : strongest_first(current)) filler.name(C, c);
+  for (const Carbon& c : previous) filler.name(C_PREVIOUS, c);
+}
+
+bool offers(const std::vector<SpectrumInput>& spectra, Slot slot) {
+  return std::any_of(spectra.begin(), spectra.end(), [slot](const SpectrumInput& s) {
+    switch (slot) {
+      case CA: return s.experiment == Experiment::hncacb || s.experiment == Experiment::hnca;
+      case CB: return s.experiment == Experiment::hncacb;
+      case C: return s.experiment == Experiment::hncaco;
+      case CA_PREVIOUS: return s.experiment != Experiment::hsqc && !is_carbonyl(s.experiment);
+      case CB_PREVIOUS: return s.experiment == Experiment::hncacb || s.experiment == Experiment::cbcaconh;
+      default: return is_carbonyl(s.experiment);
+    }
+  });
+}
+
+bool in_glycine_range(const std::optional<double>& shift) {
+  return shift && *shift >= GLYCINE_CA_LOW && *shift <= GLYCINE_CA_HIGH;
+}
+
+void settle_system(SpinSystem& system, const std::vector<SpectrumInput>& spectra) {
+  for (int slot = 0; slot < N_SLOTS; ++slot) {
+    if (system.carbons[slot].empty()) continue;
+    double sum = 0.0;
+    for (const PeakRef& ref : system.carbons[slot]) sum += carbon_of(spectra[ref.list], ref.peak);
+    system.shift[slot] = sum / static_cast<double>(system.carbons[slot].size());
+  }
+  system.glycine = !system.shift[CB] && in_glycine_range(system.shift[CA]);
+  system.complete = true;
+  for (int slot = 0; slot < N_SLOTS; ++slot) {
+    const bool excused = (slot == CB && system.glycine) || (slot == CB_PREVIOUS && in_glycine_range(system.shift[CA_PREVIOUS]));
+    if (offers(spectra, static_cast<Slot>(slot)) && !system.shift[slot] && !excused) system.complete = false;
+  }
+}
+
+// Attaches every 3D peak to its root and records the roles; returns the carbons of every root.
+std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
+                                              const std::vector<bool>& sidechain, const Windows& windows) {
+  const RootIndex index(grouping.systems);
+  std::vector<std::vector<Carbon>> carbons(grouping.systems.size());
+  for (int l = 0; l < static_cast<int>(spectra.size()); ++l) {
+    const SpectrumInput& spectrum = spectra[l];
+    if (!has_carbon(spectrum.experiment)) continue;
+    grouping.offsets[l] = referencing_offset(spectrum, grouping.systems, index);
+    const int ca_sign = spectrum.experiment == Experiment::hncacb ? ca_sign_of(spectrum).value_or(0) : 0;
+    for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
+      const Point amide = amide_of(spectrum, p);
+      const auto match = index.nearest(amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1], windows.h, windows.n);
+      Role& role = grouping.roles[l][p];
+      if (match.best < 0) continue;  // stays unattached
+      if (match.second >= 0 && match.second_distance < CLEARLY_NEARER * match.best_distance) {
+        role = Role::ambiguous;
+        continue;
+      }
+      grouping.system_of_peak[l][p] = match.best;
+      if (sidechain[match.best]) {
+        role = Role::sidechain;
+        continue;
+      }
+      role = Role::attached;
+      const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
+      const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
+      carbons[match.best].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign});
+    }
+  }
+  return carbons;
+}
+
+// The scatter of one nucleus from its differences between spectra at one root; a difference of
+// two measurements has twice the variance of one.
+Spread spread_of(const std::vector<double>& differences, int nucleus) {
+  Spread spread;
+  spread.differences = static_cast<int>(differences.size());
+  spread.measured = spread.differences >= LEAST_DIFFERENCES;
+  spread.sd = spread.measured ? std::max(robust_sd(differences) / std::sqrt(2.0), LEAST_SD[nucleus]) : DEFAULT_SD[nucleus];
+  return spread;
+}
+
+void measure_spreads(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
+  std::array<std::vector<double>, 3> differences;
+  for (const SpinSystem& system : grouping.systems) {
+    std::vector<PeakRef> amides = system.roots;
+    for (const auto& slot : system.carbons) amides.insert(amides.end(), slot.begin(), slot.end());
+    for (std::size_t k = 1; k < amides.size(); ++k) {
+      const Point first = amide_of(spectra[amides[0].list], amides[0].peak);
+      const Point other = amide_of(spectra[amides[k].list], amides[k].peak);
+      const auto& offset_first = grouping.offsets[amides[0].list];
+      const auto& offset_other = grouping.offsets[amides[k].list];
+      differences[0].push_back((other.h - offset_other[0]) - (first.h - offset_first[0]));
+      differences[1].push_back((other.n - offset_other[1]) - (first.n - offset_first[1]));
+    }
+    for (const auto& slot : system.carbons)
+      for (std::size_t k = 1; k < slot.size(); ++k)
+        differences[2].push_back(carbon_of(spectra[slot[k].list], slot[k].peak) - carbon_of(spectra[slot[0].list], slot[0].peak));
+  }
+  for (int nucleus = 0; nucleus < 3; ++nucleus) grouping.spread[nucleus] = spread_of(differences[nucleus], nucleus);
+}
+
+void check_lists(const std::vector<SpectrumInput>& spectra) {
+  bool intra = false, sequential = false;
+  for (const SpectrumInput& s : spectra) {
+    if (s.list.peaks.empty())
+      throw std::runtime_error(s.list.file + ": the " + canonical_name(s.experiment) +
+                               " list holds no peaks; give a list with peaks or leave it out");
+    intra = intra || (shows_residue_i(s.experiment) && !is_carbonyl(s.experiment));
+    sequential = sequential || s.experiment == Experiment::hncacb || s.experiment == Experiment::cbcaconh ||
+                 s.experiment == Experiment::hncoca || s.experiment == Experiment::hnca;
+  }
+  if (!intra || !sequential)
+    throw std::runtime_error(
+        "the lists do not show both the carbons of residue i and of residue i-1: give an HNCACB (with or without a "
+        "CBCA(CO)NH), or an HNCA with an HN(CO)CA");
+}
+
+// The H and N of every 3D peak attached to no root, with its list's offset removed.
+std::vector<Point> unattached_points(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
+  std::vector<Point> points;
+  for (std::size_t l = 0; l < spectra.size(); ++l) {
+    if (!has_carbon(spectra[l].experiment)) continue;
+    for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p)
+      if (grouping.roles[l][p] == Role::unattached) {
+        const Point amide = amide_of(spectra[l], p);
+        points.push_back({amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1]});
+      }
+  }
+  return points;
+}
+
+void check_every_list_attached(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
+  for (std::size_t l = 0; l < spectra.size(); ++l) {
+    const auto& roles = grouping.roles[l];
+    if (!has_carbon(spectra[l].experiment) || std::any_of(roles.begin(), roles.end(), [](Role r) { return r != Role::unattached; }))
+      continue;
+    throw std::runtime_error(spectra[l].list.file + ": no peak of the " + canonical_name(spectra[l].experiment) +
+                             " list lies near any root; check that the lists are of one sample, that the experiment "
+                             "is the right one and that the axes are right (--axes EXP=H,N,C)");
+  }
+}
+
+}  // namespace
+
+std::string role_name(Role role) {
+  switch (role) {
+    case Role::root: return "root";
+    case Role::attached: return "attached";
+    case Role::sidechain: return "sidechain";
+    case Role::unattached: return "unattached";
+    default: return "ambiguous";
+  }
+}
+
+namespace {
+
+Windows windows_of(const GroupingOptions& options) {
+  Windows windows;
+  if (options.tolerance_h) windows.h = 2 * *options.tolerance_h;
+  if (options.tolerance_n) windows.n = 2 * *options.tolerance_n;
+  if (options.tolerance_c) windows.c = 2 * *options.tolerance_c;
+  return windows;
+}
+
+// Roots from the HSQC, else from the clusters of the 3D peaks; every peak still unattached.
+Grouping rooted(const std::vector<SpectrumInput>& spectra) {
+  Grouping grouping;
+  const auto hsqc = std::find_if(spectra.begin(), spectra.end(), [](const SpectrumInput& s) { return s.experiment == Experiment::hsqc; });
+  grouping.systems = hsqc != spectra.end() ? roots_from_hsqc(spectra, static_cast<int>(hsqc - spectra.begin()))
+                                           : roots_from_clusters(spectra);
+  for (const SpectrumInput& s : spectra) {
+    grouping.roles.emplace_back(s.list.peaks.size(), Role::unattached);
+    grouping.system_of_peak.emplace_back(s.list.peaks.size(), -1);
+  }
+  grouping.offsets.assign(spectra.size(), {0.0, 0.0});
+  return grouping;
+}
+
+// A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
+// become roots too. True when there were any (the 3D peaks are then detached, to attach again).
+bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
+  const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
+  if (extra.empty()) return false;
+  grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
+  for (std::size_t l = 0; l < spectra.size(); ++l)
+    if (has_carbon(spectra[l].experiment)) {
+      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
+      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
+    }
+  return true;
+}
+
+// Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles.
+void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<std::vector<Carbon>>& carbons,
+                  const std::vector<bool>& sidechain, double window, Neighbours* neighbours, Grouping& grouping) {
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    SpinSystem& system = grouping.systems[s];
+    for (const PeakRef& root : system.roots) {
+      grouping.roles[root.list][root.peak] = sidechain[s] ? Role::sidechain : Role::root;
+      grouping.system_of_peak[root.list][root.peak] = static_cast<int>(s);
+    }
+    SlotFiller filler(system, spectra);
+    if (neighbours) neighbours->self = static_cast<int>(s);
+    name_aliphatic(carbons[s], window, neighbours, filler);
+    name_carbonyl(carbons[s], window, filler);
+    for (const Carbon& c : carbons[s])
+      if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
+    settle_system(system, spectra);
+  }
+}
+
+bool has_sequential_list(const std::vector<SpectrumInput>& spectra) {
+  return std::any_of(spectra.begin(), spectra.end(), [](const SpectrumInput& s) {
+    return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
+  });
+}
+
+Neighbours neighbours_of(const Grouping& grouping) {
+  std::vector<CarbonPair> own, previous;
+  for (const SpinSystem& system : grouping.systems) {
+    own.push_back({system.shift[CA], system.shift[CB]});
+    previous.push_back({system.shift[CA_PREVIOUS], system.shift[CB_PREVIOUS]});
+  }
+  return {PairIndex(std::move(own)), PairIndex(std::move(previous)), -1};
+}
+
+// The systems' carbons forgotten, and their peaks attached again, for a second naming.
+void renew_for_naming(const std::vector<std::vector<Carbon>>& carbons, Grouping& grouping) {
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    SpinSystem renewed;
+    renewed.h = grouping.systems[s].h, renewed.n = grouping.systems[s].n, renewed.roots = grouping.systems[s].roots;
+    grouping.systems[s] = renewed;
+    for (const Carbon& c : carbons[s]) grouping.roles[c.ref.list][c.ref.peak] = Role::attached;
+  }
+}
+
+// Side chains leave the set; the remaining systems keep their order and are renumbered.
+void leave_out_sidechains(const std::vector<bool>& sidechain, Grouping& grouping) {
+  std::vector<int> new_number(grouping.systems.size(), -1);
+  std::vector<SpinSystem> kept;
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    if (sidechain[s]) continue;
+    new_number[s] = static_cast<int>(kept.size());
+    kept.push_back(grouping.systems[s]);
+    grouping.glycines += kept.back().glycine ? 1 : 0;
+  }
+  grouping.sidechain_pairs = static_cast<int>(std::count(sidechain.begin(), sidechain.end(), true)) / 2;
+  grouping.systems = std::move(kept);
+  for (auto& list : grouping.system_of_peak)
+    for (int& s : list) s = s < 0 ? -1 : new_number[s];
+}
+
+}  // namespace
+
+Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const GroupingOptions& options) {
+  check_lists(spectra);
+  const Windows windows = windows_of(options);
+  Grouping grouping = rooted(spectra);
+  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
+  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  check_every_list_attached(spectra, grouping);
+  if (add_roots_of_unattached_peaks(spectra, grouping)) {
+    sidechain = sidechain_roots(grouping.systems);
+    carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  }
+  name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping);
+  for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
+    Neighbours neighbours = neighbours_of(grouping);
+    renew_for_naming(carbons, grouping);
+    name_carbons(spectra, carbons, sidechain, windows.c, &neighbours, grouping);
+  }
+  leave_out_sidechains(sidechain, grouping);
+  measure_spreads(spectra, grouping);
+  grouping.tolerance = {options.tolerance_h.value_or(2 * grouping.spread[0].sd),
+                        options.tolerance_n.value_or(2 * grouping.spread[1].sd),
+                        options.tolerance_c.value_or(2 * grouping.spread[2].sd)};
+  return grouping;
+}
+
+namespace {
+
+double column_median(const formats::PeakList& list, std::size_t dimension) {
+  std::vector<double> values;
+  for (const formats::Peak& peak : list.peaks)
+    if (dimension < peak.position.size()) values.push_back(peak.position[dimension]);
+  return median(values);
+}
+
+}  // namespace
+
+Axes detect_axes(const formats::PeakList& list, Experiment experiment) {
+  const std::size_t wanted = has_carbon(experiment) ? 3 : 2;
+  const std::string where = list.file + " (" + canonical_name(experiment) + ")";
+  if (list.dimensions.size() != wanted)
+    throw std::runtime_error(where + ": the list has " + std::to_string(list.dimensions.size()) + " dimensions, a " +
+                             canonical_name(experiment) + " list has " + std::to_string(wanted) +
+                             "; check the experiment named for the file");
+  std::array<int, 3> found = {-1, -1, -1};  // H, N, C
+  const auto place = [&](int nucleus, int d) {
+    if (found[nucleus] >= 0) return false;
+    found[nucleus] = d;
+    return true;
+  };
+  bool from_file = true;
+  for (std::size_t d = 0; d < wanted && from_file; ++d) {
+    const formats::Nucleus nucleus = list.dimensions[d].nucleus;
+    const int k = nucleus == formats::Nucleus::H ? 0 : nucleus == formats::Nucleus::N ? 1 : nucleus == formats::Nucleus::C ? 2 : -1;
+    from_file = k >= 0 && place(k, static_cast<int>(d));
+  }
+  if (!from_file) {
+    found = {-1, -1, -1};
+    for (std::size_t d = 0; d < wanted; ++d) {
+      const double m = column_median(list, d);
+      const int k = m < 15.0 ? 0 : (m >= 95.0 && m <= 140.0) ? 1 : 2;
+      if (!place(k, static_cast<int>(d))) break;
+    }
+  }
+  if (found[0] < 0 || found[1] < 0 || (wanted == 3 && found[2] < 0))
+    throw std::runtime_error(where + ": cannot tell which dimension holds H, N and C from the file or the shift "
+                             "ranges; give them with --axes EXP=H,N,C (for example --axes " +
+                             canonical_name(experiment) + "=H,C,N for the order w1 H, w2 C, w3 N)");
+  return {found[0], found[1], found[2]};
+}
+
+}  // namespace orvelle::spin_systems

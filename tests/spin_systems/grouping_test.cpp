@@ -1,0 +1,269 @@
+#include "spin_systems/grouping.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "tests/spin_systems/grouping_fixture.hpp"
+
+namespace orvelle::spin_systems {
+namespace {
+
+using test_lists::Residue;
+using test_lists::Simulated;
+
+// The system whose root lies nearest to the residue's H and N.
+const SpinSystem& system_at(const Grouping& grouping, const Residue& r) {
+  const SpinSystem* best = &grouping.systems.at(0);
+  for (const SpinSystem& s : grouping.systems)
+    if (std::hypot(s.h - r.h, (s.n - r.n) / 10) < std::hypot(best->h - r.h, (best->n - r.n) / 10)) best = &s;
+  return *best;
+}
+
+void expect_shift(const SpinSystem& system, Slot slot, double expected, double tolerance, const std::string& where) {
+  if (expected <= 0) {
+    EXPECT_FALSE(system.shift[slot]) << where << " slot " << slot;
+  } else {
+    ASSERT_TRUE(system.shift[slot]) << where << " slot " << slot;
+    EXPECT_NEAR(*system.shift[slot], expected, tolerance) << where << " slot " << slot;
+  }
+}
+
+struct GroupingCase {
+  const char* name;
+  bool with_hsqc, with_cbcaconh, signed_heights;
+  double offset_h, offset_n;
+};
+
+class GroupsResidues : public ::testing::TestWithParam<GroupingCase> {};
+
+TEST_P(GroupsResidues, EveryCarbonInItsSlot) {
+  const GroupingCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  s.signed_heights = c.signed_heights;
+  s.offset_h = c.offset_h, s.offset_n = c.offset_n;
+  const Grouping grouping = group_spin_systems(test_lists::hncacb_set(s, c.with_hsqc, c.with_cbcaconh), {});
+  ASSERT_EQ(grouping.systems.size(), s.residues.size());
+  for (std::size_t i = 0; i < s.residues.size(); ++i) {
+    const Residue& r = s.residues[i];
+    const SpinSystem& system = system_at(grouping, r);
+    const std::string where = "residue " + std::to_string(i);
+    expect_shift(system, CA, r.ca, 1e-9, where);
+    expect_shift(system, CB, r.cb, 1e-9, where);
+    expect_shift(system, CA_PREVIOUS, i > 0 ? s.residues[i - 1].ca : 0.0, 1e-9, where);
+    expect_shift(system, CB_PREVIOUS, i > 0 ? s.residues[i - 1].cb : 0.0, 1e-9, where);
+    EXPECT_EQ(system.glycine, r.cb == 0.0) << where;
+    EXPECT_EQ(system.status(), i > 0 ? "complete" : "partial") << where;
+  }
+  EXPECT_EQ(grouping.glycines, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, GroupsResidues,
+    ::testing::Values(GroupingCase{"AllListsSigned", true, true, true, 0.0, 0.0},
+                      GroupingCase{"AllListsUnsigned", true, true, false, 0.0, 0.0},
+                      GroupingCase{"ReferencingOffset", true, true, true, 0.035, -0.3},
+                      GroupingCase{"WithoutHsqc", false, true, true, 0.0, 0.0},
+                      GroupingCase{"HncacbAloneSigned", true, false, true, 0.0, 0.0},
+                      GroupingCase{"HncacbAloneNoHsqc", false, false, true, 0.0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Grouping, RemovesTheReferencingOffsetOfEach3DList) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  s.offset_h = 0.035, s.offset_n = -0.3;
+  const Grouping grouping = group_spin_systems(test_lists::hncacb_set(s), {});
+  EXPECT_DOUBLE_EQ(grouping.offsets[0][0], 0.0);
+  for (int list : {1, 2}) {
+    EXPECT_NEAR(grouping.offsets[list][0], 0.035, 1e-9);
+    EXPECT_NEAR(grouping.offsets[list][1], -0.3, 1e-9);
+  }
+}
+
+TEST(Grouping, SidechainPairLeftOutAndStrayPeaksListed) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  // An Asn NH2 pair in the HSQC and its CB peaks in the HNCACB.
+  for (const double h : {6.85, 7.55}) {
+    maker.add(set[0].list, {h, 112.4, 0, 0}, 0.0, 50.0, false);
+    maker.add(set[1].list, {h, 112.4, 0, 0}, 38.6, -2.0, true);
+  }
+  // Two roots 0.04 ppm apart with a peak between them, and a peak far from every root.
+  maker.add(set[0].list, {10.50, 130.0, 0, 0}, 0.0, 80.0, false);
+  maker.add(set[0].list, {10.54, 130.0, 0, 0}, 0.0, 80.0, false);
+  maker.add(set[2].list, {10.52, 130.0, 0, 0}, 50.0, 3.0, true);
+  maker.add(set[2].list, {5.0, 95.0, 0, 0}, 50.0, 3.0, true);
+  const Grouping grouping = group_spin_systems(set, {});
+
+  EXPECT_EQ(grouping.sidechain_pairs, 1);
+  EXPECT_EQ(grouping.systems.size(), s.residues.size() + 2);
+  const auto n_hsqc = set[0].list.peaks.size(), n_hncacb = set[1].list.peaks.size(), n_cbcaconh = set[2].list.peaks.size();
+  for (const std::size_t p : {n_hsqc - 4, n_hsqc - 3}) {
+    EXPECT_EQ(grouping.roles[0][p], Role::sidechain);
+    EXPECT_EQ(grouping.system_of_peak[0][p], -1);
+  }
+  EXPECT_EQ(grouping.roles[1][n_hncacb - 1], Role::sidechain);
+  EXPECT_EQ(grouping.roles[2][n_cbcaconh - 2], Role::ambiguous);
+  EXPECT_EQ(grouping.system_of_peak[2][n_cbcaconh - 2], -1);
+  EXPECT_EQ(grouping.roles[2][n_cbcaconh - 1], Role::unattached);
+  EXPECT_EQ(grouping.roles[0][0], Role::root);
+  EXPECT_EQ(grouping.roles[1][0], Role::attached);
+}
+
+TEST(Grouping, HncacbWithoutItsCaOfResidueBeforeKeepsItsOwnCa) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  s.residues[8].ca = s.residues[7].ca + 0.5;  // within the wide carbon window of the CA before it
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  auto& peaks = set[1].list.peaks;
+  const auto ca_before = std::find_if(peaks.begin(), peaks.end(), [&](const formats::Peak& p) {
+    return p.position[0] == s.residues[8].h && p.position[2] == s.residues[7].ca;
+  });
+  ASSERT_NE(ca_before, peaks.end());
+  peaks.erase(ca_before);
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, s.residues[8]);
+  expect_shift(system, CA, s.residues[8].ca, 1e-9, "residue 8");
+  expect_shift(system, CA_PREVIOUS, s.residues[7].ca, 1e-9, "residue 8");
+}
+
+TEST(Grouping, ResidueMissingFromTheHsqcIsRootedOnIts3DPeaks) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  set[0].list.peaks.erase(set[0].list.peaks.begin() + 5);
+  const Grouping grouping = group_spin_systems(set, {});
+  ASSERT_EQ(grouping.systems.size(), 12u);
+  const SpinSystem& system = system_at(grouping, s.residues[5]);
+  EXPECT_TRUE(system.roots.empty());
+  EXPECT_NEAR(system.h, s.residues[5].h, 1e-9);
+  expect_shift(system, CB, s.residues[5].cb, 1e-9, "residue 5");
+  expect_shift(system, CA_PREVIOUS, s.residues[4].ca, 1e-9, "residue 5");
+  EXPECT_EQ(system.status(), "complete");
+}
+
+TEST(Grouping, HncacbAloneTellsIFromIMinusOneByTheRootsTheyMatch) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s, true, false);
+  // At residue 8 the i-1 peaks came out stronger than the i peaks.
+  for (formats::Peak& peak : set[1].list.peaks)
+    if (peak.position[0] == s.residues[8].h) *peak.height = std::abs(*peak.height) > 5 ? *peak.height / 4 : *peak.height * 4;
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, s.residues[8]);
+  expect_shift(system, CA, s.residues[8].ca, 1e-9, "residue 8");
+  expect_shift(system, CB, s.residues[8].cb, 1e-9, "residue 8");
+  expect_shift(system, CA_PREVIOUS, s.residues[7].ca, 1e-9, "residue 8");
+  expect_shift(system, CB_PREVIOUS, s.residues[7].cb, 1e-9, "residue 8");
+}
+
+TEST(Grouping, ExtraCarbonOfOneSlotMarksTheSystemAmbiguous) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  maker.add(set[2].list, s.residues[5], 33.3, 5.0, true);  // a third carbon of residue 4 in the CBCA(CO)NH
+  const Grouping grouping = group_spin_systems(set, {});
+  EXPECT_EQ(system_at(grouping, s.residues[5]).status(), "ambiguous");
+  EXPECT_EQ(grouping.roles[2].back(), Role::ambiguous);
+  EXPECT_EQ(system_at(grouping, s.residues[6]).status(), "complete");
+}
+
+TEST(Grouping, MeasuresTheScatterOfEveryNucleus) {
+  Simulated s;
+  for (int i = 0; i < 80; ++i) s.residues.push_back({6.5 + 0.3 * (i % 10), 104.0 + 3.0 * (i / 10), 50.0 + (i % 13), 20.0 + (i % 17)});
+  s.noise_h = 0.01, s.noise_n = 0.1, s.noise_c = 0.08;
+  const Grouping grouping = group_spin_systems(test_lists::hncacb_set(s), {});
+  const double truth[] = {0.01, 0.1, 0.08};
+  for (int nucleus = 0; nucleus < 3; ++nucleus) {
+    EXPECT_TRUE(grouping.spread[nucleus].measured) << nucleus;
+    EXPECT_NEAR(grouping.spread[nucleus].sd, truth[nucleus], 0.25 * truth[nucleus]) << nucleus;
+  }
+  EXPECT_NEAR(grouping.tolerance.h, 2 * grouping.spread[0].sd, 1e-12);
+  const Grouping overridden = group_spin_systems(test_lists::hncacb_set(s), {0.05, std::nullopt, std::nullopt});
+  EXPECT_EQ(overridden.tolerance.h, 0.05);
+  EXPECT_NEAR(overridden.tolerance.n, 2 * truth[1], 0.5 * truth[1]);
+}
+
+struct ErrorCase {
+  const char* name;
+  std::vector<Experiment> experiments;  // kept from the full set, in this order
+  double shift_n_of_3d;
+  const char* expected;
+};
+
+class GroupingErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(GroupingErrors, RefusesWithAMessageToActOn) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  s.offset_n = GetParam().shift_n_of_3d;
+  std::vector<SpectrumInput> set;
+  for (SpectrumInput& spectrum : test_lists::hncacb_set(s))
+    for (const Experiment e : GetParam().experiments)
+      if (spectrum.experiment == e) set.push_back(spectrum);
+  if (set.size() == 1 && set[0].experiment == Experiment::hncacb) set.push_back(test_lists::spectrum(Experiment::hnco, test_lists::empty_list("hnco", 3)));
+  try {
+    group_spin_systems(set, {});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam().expected), std::string::npos) << error.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupingErrors,
+    ::testing::Values(ErrorCase{"OnlySequential", {Experiment::hsqc, Experiment::cbcaconh}, 0.0, "residue i and of residue i-1"},
+                      ErrorCase{"EmptyList", {Experiment::hncacb}, 0.0, "hnco.list: the hnco list holds no peaks"},
+                      ErrorCase{"NothingNearARoot", {Experiment::hsqc, Experiment::hncacb}, 8.0, "hncacb.list: no peak of the hncacb list lies near any root"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Axes, FromTheFileOrFromTheShiftRanges) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  formats::PeakList list = test_lists::hncacb_set(s)[1].list;
+  list.dimensions = {{formats::Nucleus::C, "w1"}, {formats::Nucleus::H, "w2"}, {formats::Nucleus::N, "w3"}};
+  const Axes named = detect_axes(list, Experiment::hncacb);
+  EXPECT_EQ(named.h, 1);
+  EXPECT_EQ(named.n, 2);
+  EXPECT_EQ(named.c, 0);
+  for (auto& d : list.dimensions) d.nucleus = formats::Nucleus::unknown;
+  const Axes ranged = detect_axes(list, Experiment::hncacb);  // positions are H, N, C in that order
+  EXPECT_EQ(ranged.h, 0);
+  EXPECT_EQ(ranged.n, 1);
+  EXPECT_EQ(ranged.c, 2);
+  EXPECT_THROW(detect_axes(list, Experiment::hsqc), std::runtime_error);
+}
+
+struct NameCase {
+  const char* name;
+  std::optional<Experiment> expected;
+};
+
+class ExperimentNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(ExperimentNames, CanonicalAliasesAndNefClassifications) {
+  EXPECT_EQ(experiment_from_name(GetParam().name), GetParam().expected) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExperimentNames,
+    ::testing::Values(NameCase{"hncacb", Experiment::hncacb}, NameCase{"CBCANH", Experiment::hncacb},
+                      NameCase{"HNCA/CB", Experiment::hncacb}, NameCase{"CBCA(CO)NH", Experiment::cbcaconh},
+                      NameCase{"HN(CO)CACB", Experiment::cbcaconh}, NameCase{"HN(CO)CA", Experiment::hncoca},
+                      NameCase{"HN(CA)CO", Experiment::hncaco}, NameCase{"15N HSQC/HMQC", Experiment::hsqc},
+                      NameCase{"H[N]", Experiment::hsqc}, NameCase{"H[N[CA]]", Experiment::hnca},
+                      NameCase{"H[N[co[CA]]]", Experiment::hncoca},
+                      NameCase{"H[N[{CA|ca[Cali]}]]", Experiment::hncacb},
+                      NameCase{"H[N[co[{CA|ca[C]}]]]", Experiment::cbcaconh}, NameCase{"H[N[CO]]", Experiment::hnco},
+                      NameCase{"hnco", Experiment::hnco}, NameCase{"HNCOCACB2", std::nullopt},
+                      NameCase{"noesy", std::nullopt}, NameCase{"", std::nullopt}));
+
+}  // namespace
+}  // namespace orvelle::spin_systems
