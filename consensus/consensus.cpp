@@ -1,0 +1,147 @@
+#include "consensus/consensus.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace orvelle::consensus {
+
+double run_support(const RunResult& run, int table, int residue_index, int peak) {
+  const auto t = static_cast<std::size_t>(table);
+  const auto r = static_cast<std::size_t>(residue_index - 1);
+  if (run.confidence) {
+    const auto& shares = run.confidence->shares[t][r];
+    const auto found = shares.find(peak);
+    if (found != shares.end()) return found->second;
+    // A run whose confidence file leaves the cell out sampled nothing there but its best choice.
+    return shares.empty() && run.best[t][r] == peak ? 1.0 : 0.0;
+  }
+  return run.best[t][r] == peak ? 1.0 : 0.0;
+}
+
+namespace {
+
+// Every peak some run supports at the cell, the first run's best choice first.
+std::vector<int> supported_peaks(const std::vector<RunResult>& runs, int table, int residue_index) {
+  const auto t = static_cast<std::size_t>(table);
+  const auto r = static_cast<std::size_t>(residue_index - 1);
+  std::vector<int> peaks;
+  auto add = [&peaks](int peak) {
+    if (std::find(peaks.begin(), peaks.end(), peak) == peaks.end()) peaks.push_back(peak);
+  };
+  for (const RunResult& run : runs) add(run.best[t][r]);
+  std::set<int> sampled;
+  for (const RunResult& run : runs) {
+    if (!run.confidence) continue;
+    for (const auto& [peak, share] : run.confidence->shares[t][r]) {
+      if (share > 0.0) sampled.insert(peak);
+    }
+  }
+  for (int peak : sampled) add(peak);
+  return peaks;
+}
+
+TableChoice choose(const std::vector<RunResult>& runs, int table, int residue_index) {
+  std::vector<PeakShare> supports;
+  for (int peak : supported_peaks(runs, table, residue_index)) {
+    double sum = 0.0;
+    for (const RunResult& run : runs) sum += run_support(run, table, residue_index, peak);
+    supports.push_back({peak, sum / static_cast<double>(runs.size())});
+  }
+  // Stable: equal supports keep the first run's choice ahead, then the lower peak (sampled peaks
+  // come in ascending order).
+  std::stable_sort(supports.begin(), supports.end(),
+                   [](const PeakShare& a, const PeakShare& b) { return a.share > b.share; });
+  TableChoice choice{supports.front().peak, supports.front().share, {}};
+  for (std::size_t i = 1; i < supports.size(); ++i) {
+    if (supports[i].share > 0.0) choice.alternatives.push_back(supports[i]);
+  }
+  return choice;
+}
+
+void rate_residue(ResidueConsensus& residue, const Thresholds& thresholds) {
+  bool holds_peak = false;
+  double share = 1.0;
+  for (const TableChoice& choice : residue.tables) {
+    if (choice.peak == 0) continue;
+    holds_peak = true;
+    share = std::min(share, choice.share);
+  }
+  residue.share = holds_peak ? share : 0.0;
+  residue.confidence = holds_peak ? classify(share, thresholds) : Confidence::none;
+}
+
+std::string fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string alternatives_text(const std::vector<PeakShare>& alternatives) {
+  if (alternatives.empty()) return "-";
+  std::string text;
+  for (const PeakShare& a : alternatives) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(a.peak) + ":" + fixed(a.share, 3);
+  }
+  return text;
+}
+
+}  // namespace
+
+Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& sequence, int first_number,
+                         const Thresholds& thresholds) {
+  Consensus consensus;
+  consensus.thresholds = thresholds;
+  for (const RunResult& run : runs) consensus.sources.push_back(run.file);
+  for (const RunResult& run : runs) {
+    if (run.confidence) consensus.sources.push_back(run.confidence->file);
+  }
+  if (runs.empty()) return consensus;
+  const int n_tables = static_cast<int>(runs.front().best.size());
+  for (int i = 1; i <= static_cast<int>(sequence.size()); ++i) {
+    ResidueConsensus residue;
+    residue.index = i;
+    residue.number = first_number + i - 1;
+    residue.code = sequence[static_cast<std::size_t>(i - 1)];
+    for (int t = 0; t < n_tables; ++t) residue.tables.push_back(choose(runs, t, i));
+    rate_residue(residue, thresholds);
+    consensus.residues.push_back(std::move(residue));
+  }
+  return consensus;
+}
+
+Confidence classify(double share, const Thresholds& thresholds) {
+  if (share >= thresholds.high) return Confidence::high;
+  if (share >= thresholds.medium) return Confidence::medium;
+  return Confidence::low;
+}
+
+std::string confidence_name(Confidence confidence) {
+  switch (confidence) {
+    case Confidence::high: return "high";
+    case Confidence::medium: return "medium";
+    case Confidence::low: return "low";
+    case Confidence::none: break;
+  }
+  return "none";
+}
+
+std::string consensus_text(const Consensus& consensus) {
+  std::string text = "ORVELLE_CONSENSUS 1\n";
+  text += "thresholds high " + fixed(consensus.thresholds.high, 3) + " medium " + fixed(consensus.thresholds.medium, 3) + "\n";
+  for (const std::string& source : consensus.sources) text += "source " + source + "\n";
+  text += "# residue code share class, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
+  for (const ResidueConsensus& residue : consensus.residues) {
+    text += std::to_string(residue.number) + "\t" + residue.code + "\t" + fixed(residue.share, 3) + "\t" +
+            confidence_name(residue.confidence);
+    for (const TableChoice& choice : residue.tables) {
+      text += "\t";
+      text += std::to_string(choice.peak) + " " + fixed(choice.share, 3) + " " + alternatives_text(choice.alternatives);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace orvelle::consensus

@@ -1,0 +1,65 @@
+#pragma once
+// The consensus of several runs: per residue and table the peak most supported across the runs'
+// best assignments and sampled shares, the share of that support and its confidence class.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "anneal/confidence_file.hpp"
+#include "consensus/run_results.hpp"
+
+namespace orvelle::consensus {
+
+
+enum class Confidence { high, medium, low, none };
+
+struct Thresholds {
+  double high = anneal::kHighShare;
+  double medium = anneal::kMediumShare;
+};
+
+struct PeakShare {
+  int peak = 0;  // 0: no peak
+  double share = 0.0;
+  friend bool operator==(const PeakShare&, const PeakShare&) = default;
+};
+
+struct TableChoice {
+  int peak = 0;                           // the consensus peak, 0 for none
+  double share = 0.0;                     // its support over the runs (0..1)
+  std::vector<PeakShare> alternatives;    // the other supported peaks, best first
+};
+
+struct ResidueConsensus {
+  int index = 0;   // position in the sequence, 1 first
+  int number = 0;  // the user's residue number
+  char code = 'X';
+  std::vector<TableChoice> tables;  // control-file order
+  double share = 0.0;               // the least share over the tables that hold a peak
+  Confidence confidence = Confidence::none;
+};
+
+struct Consensus {
+  std::vector<std::string> sources;  // result files, then confidence files used
+  Thresholds thresholds;
+  std::vector<ResidueConsensus> residues;
+};
+
+// The support of `peak` in one run at a residue and table: its sampled share where the run has a
+// confidence file, else 1 when the run's best assignment places it there and 0 when not.
+double run_support(const RunResult& run, int table, int residue_index, int peak);
+
+// Forms the consensus: per cell the peak with the highest mean support over the runs (ties: the
+// first run's choice, then the lower peak number). `sequence` holds one code per residue and
+// `first_number` is the user's number of residue 1.
+Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& sequence, int first_number,
+                         const Thresholds& thresholds);
+
+Confidence classify(double share, const Thresholds& thresholds);
+std::string confidence_name(Confidence confidence);
+
+// The text of consensus.txt.
+std::string consensus_text(const Consensus& consensus);
+
+}  // namespace orvelle::consensus

@@ -1,0 +1,105 @@
+#include "consensus/consensus.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace orvelle::consensus {
+namespace {
+
+// One residue, one table: each run gives its best peak and, optionally, its sampled shares.
+struct RunSpec {
+  int best = 0;
+  std::map<int, double> shares;  // empty: the run has no confidence file
+};
+
+RunResult one_cell_run(const RunSpec& spec) {
+  RunResult run{"run", {{spec.best}}, std::nullopt};
+  if (!spec.shares.empty()) run.confidence = RunConfidence{"conf", {{spec.shares}}};
+  return run;
+}
+
+struct CellCase {
+  const char* name;
+  std::vector<RunSpec> runs;
+  int peak;
+  double share;
+  std::vector<PeakShare> alternatives;
+};
+
+class ConsensusCell : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(ConsensusCell, PicksThePeakOfHighestMeanSupport) {
+  const CellCase& c = GetParam();
+  std::vector<RunResult> runs;
+  for (const RunSpec& spec : c.runs) runs.push_back(one_cell_run(spec));
+  const Consensus consensus = form_consensus(runs, "K", 1, Thresholds{});
+  ASSERT_EQ(consensus.residues.size(), 1u);
+  const TableChoice& choice = consensus.residues[0].tables.at(0);
+  EXPECT_EQ(choice.peak, c.peak);
+  EXPECT_NEAR(choice.share, c.share, 1e-12);
+  ASSERT_EQ(choice.alternatives.size(), c.alternatives.size());
+  for (std::size_t i = 0; i < c.alternatives.size(); ++i) {
+    EXPECT_EQ(choice.alternatives[i].peak, c.alternatives[i].peak);
+    EXPECT_NEAR(choice.alternatives[i].share, c.alternatives[i].share, 1e-12);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsensusCell,
+    ::testing::Values(
+        CellCase{"unanimous", {{4, {}}, {4, {}}, {4, {}}}, 4, 1.0, {}},
+        CellCase{"majority", {{4, {}}, {7, {}}, {4, {}}}, 4, 2.0 / 3.0, {{7, 1.0 / 3.0}}},
+        CellCase{"tie_keeps_first_run", {{7, {}}, {4, {}}}, 7, 0.5, {{4, 0.5}}},
+        CellCase{"empty_place_wins", {{0, {}}, {0, {}}, {3, {}}}, 0, 2.0 / 3.0, {{3, 1.0 / 3.0}}},
+        // Sampled shares replace the 0/1 agreement of the runs that have them.
+        CellCase{"sampled_shares", {{4, {{4, 0.8}, {7, 0.2}}}, {4, {}}}, 4, 0.9, {{7, 0.1}}},
+        // A run's best choice may be weaker in its samples than an alternative.
+        CellCase{"samples_outvote_best", {{4, {{4, 0.3}, {7, 0.7}}}, {7, {{7, 0.9}, {4, 0.1}}}}, 7, 0.8, {{4, 0.2}}},
+        CellCase{"best_absent_from_samples", {{4, {{5, 1.0}}}, {4, {}}}, 4, 0.5, {{5, 0.5}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ClassCase {
+  double share;
+  Confidence expected;
+};
+
+class ConfidenceClasses : public ::testing::TestWithParam<ClassCase> {};
+
+TEST_P(ConfidenceClasses, FollowThresholdsInclusively) {
+  EXPECT_EQ(classify(GetParam().share, Thresholds{0.9, 0.6}), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfidenceClasses,
+                         ::testing::Values(ClassCase{1.0, Confidence::high}, ClassCase{0.9, Confidence::high},
+                                           ClassCase{0.89, Confidence::medium}, ClassCase{0.6, Confidence::medium},
+                                           ClassCase{0.59, Confidence::low}, ClassCase{0.0, Confidence::low}));
+
+// Two tables over three residues: the residue's share is the least over the tables holding a
+// peak; a residue with no peak in any table has no class.
+TEST(Consensus, ResidueShareIsTheLeastOverTablesWithAPeak) {
+  std::vector<RunResult> runs{{"a", {{0, 3, 5}, {0, 0, 2}}, std::nullopt},
+                              {"b", {{0, 3, 6}, {0, 1, 2}}, std::nullopt}};
+  const Consensus consensus = form_consensus(runs, "MGK", 10, Thresholds{0.9, 0.4});
+  ASSERT_EQ(consensus.residues.size(), 3u);
+  EXPECT_EQ(consensus.residues[0].number, 10);
+  EXPECT_EQ(consensus.residues[0].confidence, Confidence::none);
+  // Residue 2: table 1 agrees (peak 3, 1.0); table 2 is split 0 / 1, the first run's 0 kept.
+  EXPECT_EQ(consensus.residues[1].tables[1].peak, 0);
+  EXPECT_DOUBLE_EQ(consensus.residues[1].share, 1.0);
+  EXPECT_EQ(consensus.residues[1].confidence, Confidence::high);
+  // Residue 3: table 1 split (0.5), table 2 agrees: 0.5, medium at 0.4.
+  EXPECT_DOUBLE_EQ(consensus.residues[2].share, 0.5);
+  EXPECT_EQ(consensus.residues[2].confidence, Confidence::medium);
+  EXPECT_EQ(consensus.sources, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(Consensus, TextHoldsEveryResidueAndTable) {
+  std::vector<RunResult> runs{{"a", {{2}, {0}}, std::nullopt}, {"b", {{1}, {0}}, std::nullopt}};
+  const std::string text = consensus_text(form_consensus(runs, "A", 5, Thresholds{}));
+  EXPECT_NE(text.find("\n5\tA\t0.500\tlow\t2 0.500 1:0.500\t0 1.000 -\n"), std::string::npos) << text;
+  EXPECT_EQ(text.rfind("ORVELLE_CONSENSUS 1\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace orvelle::consensus
