@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the programs if needed, runs the hybrid search and then the anneal on the bundled ubiquitin
-# example, each in its own copy of the example under build/example-run/, and scores the best final
-# assignment of each against the truth. Every run is one call of run_example_job below.
+# tables, each in its own copy of the example under build/example-run/, and scores the best final
+# assignment of each against the truth (one call of run_example_job each). Then takes the ubiquitin
+# peak lists the whole way: orvelle_prepare, orvelle_anneal, the score, and orvelle_export.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target orvelle_hy_plan orvelle_plan orvelle_anneal orvelle_score >/dev/null
+cmake --build --preset default --target orvelle_hy_plan orvelle_plan orvelle_anneal orvelle_score \
+  orvelle_prepare orvelle_export >/dev/null
 bin=$PWD/build/default
 
 # run_example_job PROGRAM EXAMPLE_FOLDER ANSWERS RESULT_FILE
@@ -33,3 +35,26 @@ run_example_job() {
 
 run_example_job orvelle_hy_plan examples/ubiquitin answers_hybrid.txt result_hybrid.txt
 run_example_job orvelle_anneal examples/ubiquitin answers_anneal.txt result_anneal.txt
+
+# The peak-list path: Sparky lists and a FASTA sequence to an input set, one anneal, the export.
+peaks=examples/ubiquitin_peaks
+run=build/example-run/ubiquitin_peaks
+rm -rf "$run" && mkdir -p "$run"
+echo "== orvelle_prepare on the Sparky lists of $peaks, into $run/set"
+start=$(date +%s%N)
+"$bin/orvelle_prepare" --sequence $peaks/sequence.fasta --peaks hsqc=$peaks/hsqc.list \
+  --peaks hncacb=$peaks/hncacb.list --peaks cbcaconh=$peaks/cbcaconh.list --out "$run/set"
+echo "== orvelle_anneal on the prepared set, console answers $(tr '\n' ' ' < "$run/set/answers_anneal.txt")"
+(cd "$run/set" && "$bin/orvelle_anneal" < answers_anneal.txt > console.txt)
+sed -n '/final results/,$p' "$run/set/console.txt" | head -n 4
+echo " ... (the whole console in $run/set/console.txt)"
+echo "== accuracy against the truth (all individuals: $run/set/score.txt)"
+tools/prepared_truth.py "$run/set" $peaks > "$run/set/truth.txt"
+"$bin/orvelle_score" "$run/set/result_anneal.txt" "$run/set/truth.txt" > "$run/set/score.txt"
+tail -n 1 "$run/set/score.txt"
+echo "== orvelle_export: consensus, NEF, NMR-STAR, Sparky lists and the report, into $run/export"
+"$bin/orvelle_export" --control "$run/set/control_anneal.txt" --results "$run/set/result_anneal.txt" \
+  --out "$run/export" --title "human ubiquitin, simulated Sparky lists"
+end=$(date +%s%N)
+awk -v s="$start" -v e="$end" 'BEGIN { printf "== run time of the peak-list path: %.1f s\n", (e - s) / 1e9 }'
+echo "== open $run/export/report.html in a browser; load $run/export/sparky/*.list into Sparky"

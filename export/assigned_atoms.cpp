@@ -18,8 +18,6 @@ formats::Nucleus nucleus_of_atom(const std::string& atom) {
   }
 }
 
-formats::Nucleus nucleus_of_word(const std::string& word) { return nucleus_of_atom(word); }
-
 int atom_rank(const std::string& atom) {
   static const std::vector<std::string> order{"H", "N", "CA", "CB", "C"};
   const auto found = std::find(order.begin(), order.end(), atom);
@@ -53,7 +51,7 @@ void label_peak(PeakAtoms& peak, const std::vector<std::string>& nuclei, const C
                 int n_residues) {
   for (std::size_t d = 0; d < peak.size() && d < nuclei.size(); ++d) {
     if (peak[d]) continue;
-    const formats::Nucleus nucleus = nucleus_of_word(nuclei[d]);
+    const formats::Nucleus nucleus = nucleus_of_atom(nuclei[d]);
     if (nucleus == column.nucleus) {
       const int target = residue + column.offset;
       if (target >= 1 && target <= n_residues) peak[d] = AtomRef{target, column.atom};

@@ -20,6 +20,7 @@
 #include "export/table_columns.hpp"
 #include "formats/file_text.hpp"
 #include "formats/nef.hpp"
+#include "formats/nmrpipe.hpp"
 #include "formats/sparky_list.hpp"
 #include "formats/xeasy.hpp"
 
@@ -90,6 +91,8 @@ formats::PeakList load_list(const spin_systems::ListRecord& record, const std::s
     list = formats::read_sparky_list(path);
   } else if (record.format == "xeasy") {
     list = formats::read_xeasy_peaks(path);
+  } else if (record.format == "nmrpipe") {
+    list = formats::read_nmrpipe_table(path);
   } else if (record.format == "nef") {
     formats::NefProject project = formats::read_nef(path);
     if (!project.sequence.residues.empty() && !project.sequence.residues.front().chain_code.empty()) {

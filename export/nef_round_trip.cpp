@@ -116,8 +116,17 @@ std::string row_text(const std::vector<std::string>& values) {
   return text + "\n";
 }
 
+// A row kept as the file wrote it, with its indentation when it starts its line.
+std::string verbatim_row(const std::string& text, const std::vector<Token>& row) {
+  const std::size_t line_begin = text.rfind('\n', row.front().begin) + 1;
+  const std::string indent = text.substr(line_begin, row.front().begin - line_begin);
+  const bool own_line = indent.find_first_not_of(" \t") == std::string::npos;
+  return (own_line ? indent : std::string("         ")) + text.substr(row.front().begin, row.back().end - row.front().begin) +
+         "\n";
+}
+
 // The new values of the loop: a labelled peak in one row (its first) with its labels, every
-// other row as it was; `index` numbered anew.
+// other row as it was; `index` numbered anew (rows whose index stays keep their text).
 std::string rewritten_rows(const PeakLoop& loop, const std::string& text, const std::vector<PeakAtoms>& atoms,
                            const ExportSequence& sequence) {
   const int id_column = tag_index(loop, "peak_id");
@@ -131,9 +140,14 @@ std::string rewritten_rows(const PeakLoop& loop, const std::string& text, const 
     const std::size_t peak = peak_of_id.emplace(id, peak_of_id.size()).first->second;
     const bool labelled = peak < atoms.size() && labels_something(atoms[peak]);
     if (labelled && written[peak]) continue;  // an alternative of a peak now labelled
+    const std::string new_index = std::to_string(++index);
+    if (!labelled && (index_column < 0 || row[static_cast<std::size_t>(index_column)].value == new_index)) {
+      rows += verbatim_row(text, row);
+      continue;
+    }
     std::vector<std::string> values;
     for (const Token& token : row) values.push_back(text.substr(token.begin, token.end - token.begin));
-    if (index_column >= 0) values[static_cast<std::size_t>(index_column)] = std::to_string(++index);
+    if (index_column >= 0) values[static_cast<std::size_t>(index_column)] = new_index;
     if (labelled) {
       written[peak] = true;
       for (std::size_t d = 0; d < atoms[peak].size(); ++d) {

@@ -9,7 +9,8 @@
 2. The real NEF project sec5_ccpn.nef against its own assignments (check_nef_grouping.py).
 3. Wall time of orvelle_prepare on the largest simulated set (best of 3 runs).
 
-usage: run_benchmark.py [--build build/prepare] [--seeds 1,2,3] [--work /tmp/orvelle-prepare-bench]"""
+usage: run_benchmark.py [--build build/prepare] [--seeds 1,2,3] [--work /tmp/orvelle-prepare-bench]
+       run_benchmark.py --score FOLDER [--min-right N]   (one simulated folder, as the end-to-end test does)"""
 import argparse
 import collections
 import glob
@@ -137,7 +138,13 @@ def main():
     parser.add_argument('--build', default=os.path.join(ROOT, 'build', 'prepare'))
     parser.add_argument('--seeds', default='1,2,3')
     parser.add_argument('--work', default='/tmp/orvelle-prepare-bench')
+    parser.add_argument('--score', metavar='FOLDER', help='only score FOLDER/prepared against the truth files in FOLDER')
+    parser.add_argument('--min-right', type=int, default=0, help='with --score: exit 1 below this many right')
     args = parser.parse_args()
+    if args.score:
+        systems, right, _ = score(args.score)
+        print(f'{right} of {systems} spin systems with table rows grouped right')
+        sys.exit(1 if right < args.min_right else 0)
     os.makedirs(args.work, exist_ok=True)
     seeds = [int(s) for s in args.seeds.split(',')]
     print('protein     seed  peaks  noise/list  residues  roots  complete  partial  ambiguous  grouped right'

@@ -86,6 +86,12 @@ TEST(NefRoundTrip, KeepsEveryFrameButThePeakAssignmentsAndAddsItsOwn) {
                         {{"sf_category", "orvelle_assignment_confidence"}, {"high_threshold", "0.950"}}, {}};
   const std::string text = nef_round_trip_text(formats::read_regular_file(kSample), kSample, spectra, sequence, {added});
 
+  // A spectrum without labels comes out byte for byte, comments and alignment included.
+  const std::string input_text = formats::read_regular_file(kSample);
+  const std::size_t hncoca = input_text.find("save_nef_nmr_spectrum_hncoca");
+  const std::string frame_text = input_text.substr(hncoca, input_text.find("save_\n", hncoca + 10) - hncoca);
+  EXPECT_NE(text.find(frame_text), std::string::npos);
+
   test_files::ScratchFolder folder;
   const std::string out_path = folder.write("assignment.nef", text);
   const cif::Document before = cif::read_file(kSample);
