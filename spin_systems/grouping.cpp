@@ -18,8 +18,10 @@ constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
 // carbon below this share of the named one's strength is left out without doubt.
 constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
-// A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
-constexpr double CLEARLY_NEARER = 2.0;
+// A peak whose second root with room lies less than this much farther (in units of the windows)
+// than its nearest fits both; a peak below this share of its list's median strength is weak
+// (a noise peak, most likely) and finds room only after the others.
+constexpr double AS_NEAR = 0.05, WEAK_PEAK = 0.25;
 // Scatter assumed when too few differences measure it, and the least one taken.
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
 constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
@@ -52,46 +54,54 @@ double robust_sd(const std::vector<double>& values) {
 
 double height_of(const formats::Peak& peak) { return peak.height.value_or(peak.volume.value_or(0.0)); }
 
-// Roots sorted by H for a windowed search.
+struct Point {
+  double h = 0.0, n = 0.0;
+};
+
+// Root positions sorted by H for a windowed search.
 class RootIndex {
  public:
-  explicit RootIndex(const std::vector<SpinSystem>& systems) : systems_(systems) {
-    order_.resize(systems.size());
+  explicit RootIndex(std::vector<Point> positions) : positions_(std::move(positions)) {
+    order_.resize(positions_.size());
     std::iota(order_.begin(), order_.end(), 0);
-    std::sort(order_.begin(), order_.end(), [&](int a, int b) { return systems[a].h < systems[b].h; });
-    for (const int i : order_) sorted_h_.push_back(systems[i].h);
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) { return positions_[a].h < positions_[b].h; });
+    for (const int i : order_) sorted_h_.push_back(positions_[i].h);
   }
-  struct Match {
-    int best = -1, second = -1;
-    double best_distance = 0.0, second_distance = 0.0;  // in units of the windows
+  struct Candidate {
+    double distance = 0.0;  // in units of the windows
+    int root = -1;
+    bool operator<(const Candidate& other) const { return std::tie(distance, root) < std::tie(other.distance, other.root); }
   };
-  Match nearest(double h, double n, double window_h, double window_n) const {
-    Match match;
+  // Every root within the windows (an ellipse), nearest first.
+  std::vector<Candidate> within(double h, double n, double window_h, double window_n) const {
+    std::vector<Candidate> found;
     auto it = std::lower_bound(sorted_h_.begin(), sorted_h_.end(), h - window_h);
     for (; it != sorted_h_.end() && *it <= h + window_h; ++it) {
       const int root = order_[static_cast<std::size_t>(it - sorted_h_.begin())];
-      const double dh = (systems_[root].h - h) / window_h, dn = (systems_[root].n - n) / window_n;
+      const double dh = (positions_[root].h - h) / window_h, dn = (positions_[root].n - n) / window_n;
       const double distance = std::sqrt(dh * dh + dn * dn);
-      if (distance > 1.0) continue;
-      if (match.best < 0 || distance < match.best_distance) {
-        match.second = match.best, match.second_distance = match.best_distance;
-        match.best = root, match.best_distance = distance;
-      } else if (match.second < 0 || distance < match.second_distance) {
-        match.second = root, match.second_distance = distance;
-      }
+      if (distance <= 1.0) found.push_back({distance, root});
     }
-    return match;
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  int nearest(double h, double n, double window_h, double window_n) const {
+    const std::vector<Candidate> found = within(h, n, window_h, window_n);
+    return found.empty() ? -1 : found.front().root;
   }
 
  private:
-  const std::vector<SpinSystem>& systems_;
+  std::vector<Point> positions_;
   std::vector<int> order_;
   std::vector<double> sorted_h_;
 };
 
-struct Point {
-  double h = 0.0, n = 0.0;
-};
+std::vector<Point> positions_of(const std::vector<SpinSystem>& systems) {
+  std::vector<Point> positions;
+  for (const SpinSystem& s : systems) positions.push_back({s.h, s.n});
+  return positions;
+}
+
 
 Point amide_of(const SpectrumInput& spectrum, int peak) {
   const auto& position = spectrum.list.peaks[static_cast<std::size_t>(peak)].position;
@@ -159,13 +169,13 @@ std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& sp
 }
 
 // Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5.
-std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
+std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems, const std::vector<bool>& faint) {
   std::vector<int> order(systems.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return systems[a].n < systems[b].n; });
   std::vector<bool> sidechain(systems.size(), false);
   const auto is_candidate = [&](int s) {
-    return !sidechain[s] && systems[s].n >= 106.0 && systems[s].n <= 117.0;
+    return !sidechain[s] && !faint[s] && systems[s].n >= 106.0 && systems[s].n <= 117.0;
   };
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int low = order[i];
@@ -193,10 +203,10 @@ std::array<double, 2> referencing_offset(const SpectrumInput& spectrum, const st
   std::vector<double> dh, dn;
   for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
     const Point amide = amide_of(spectrum, p);
-    const RootIndex::Match match = index.nearest(amide.h, amide.n, WIDE_H, WIDE_N);
-    if (match.best < 0) continue;
-    dh.push_back(amide.h - systems[match.best].h);
-    dn.push_back(amide.n - systems[match.best].n);
+    const int root = index.nearest(amide.h, amide.n, WIDE_H, WIDE_N);
+    if (root < 0) continue;
+    dh.push_back(amide.h - systems[root].h);
+    dn.push_back(amide.n - systems[root].n);
   }
   if (static_cast<int>(dh.size()) < LEAST_DIFFERENCES) return {0.0, 0.0};
   return {median(dh), median(dn)};
@@ -564,37 +574,112 @@ void settle_system(SpinSystem& system, const std::vector<SpectrumInput>& spectra
   }
 }
 
-// Attaches every 3D peak to its root and records the roles; returns the carbons of every root.
-std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
-                                              const std::vector<bool>& sidechain, const Windows& windows) {
-  const RootIndex index(grouping.systems);
-  std::vector<std::vector<Carbon>> carbons(grouping.systems.size());
-  for (int l = 0; l < static_cast<int>(spectra.size()); ++l) {
-    const SpectrumInput& spectrum = spectra[l];
-    if (!has_carbon(spectrum.experiment)) continue;
-    grouping.offsets[l] = referencing_offset(spectrum, grouping.systems, index);
-    const int ca_sign = spectrum.experiment == Experiment::hncacb ? ca_sign_of(spectrum).value_or(0) : 0;
-    for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
-      const Point amide = amide_of(spectrum, p);
-      const auto match = index.nearest(amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1], windows.h, windows.n);
-      Role& role = grouping.roles[l][p];
-      if (match.best < 0) continue;  // stays unattached
-      if (match.second >= 0 && match.second_distance < CLEARLY_NEARER * match.best_distance) {
-        role = Role::ambiguous;
-        continue;
-      }
-      grouping.system_of_peak[l][p] = match.best;
-      if (sidechain[match.best]) {
-        role = Role::sidechain;
-        continue;
-      }
-      role = Role::attached;
-      const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
-      const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
-      carbons[match.best].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign});
-    }
+// Per root: an Asn/Gln side-chain NH2, or a faint HSQC peak (below the weak share of the HSQC's
+// median strength: a noise peak, most likely), which 3D peaks join only when no other root near
+// them has room, and which is dropped when none joins it.
+struct RootKinds {
+  std::vector<bool> sidechain, faint;
+};
+
+// How many peaks a list shows at one root at most (per sign in a signed HNCACB: CA of i and
+// i-1 with one sign, their CBs with the other).
+int capacity_of(Experiment experiment, bool per_sign) {
+  switch (experiment) {
+    case Experiment::hncacb: return per_sign ? 2 : 4;
+    case Experiment::cbcaconh:
+    case Experiment::hnca:
+    case Experiment::hncaco: return 2;
+    default: return 1;
   }
-  return carbons;
+}
+
+// The carbons attached to every root, and the roots at which a peak as strong as their own
+// found no room (two residues under one root, or a peak too many).
+struct Attachment {
+  std::vector<std::vector<Carbon>> carbons;
+  std::vector<bool> overfull;
+};
+
+double median_strength(const formats::PeakList& list) {
+  std::vector<double> strengths;
+  for (const formats::Peak& peak : list.peaks)
+    if (height_of(peak) != 0.0) strengths.push_back(std::abs(height_of(peak)));
+  return median(strengths);
+}
+
+// Attaches the peaks of one 3D list: every (peak, root) pair within the windows, strong peaks
+// before weak ones and nearest pairs first, joins while the root has room for the peak. A
+// peak as near to a second root with room as to the first is left ambiguous.
+void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootIndex& index, const RootKinds& kinds,
+                 const Windows& windows, Grouping& grouping, Attachment& attachment) {
+  const std::vector<bool>& sidechain = kinds.sidechain;
+  const SpectrumInput& spectrum = spectra[l];
+  const int ca_sign = spectrum.experiment == Experiment::hncacb ? ca_sign_of(spectrum).value_or(0) : 0;
+  const int capacity = capacity_of(spectrum.experiment, ca_sign != 0);
+  const double weak_below = WEAK_PEAK * median_strength(spectrum.list);
+  const auto& offset = grouping.offsets[l];
+  const int n_peaks = static_cast<int>(spectrum.list.peaks.size());
+  std::vector<std::vector<RootIndex::Candidate>> candidates(static_cast<std::size_t>(n_peaks));
+  std::vector<std::tuple<int, double, int, int>> pairs;  // rank, distance, peak, candidate index
+  for (int p = 0; p < n_peaks; ++p) {
+    const Point amide = amide_of(spectrum, p);
+    candidates[p] = index.within(amide.h - offset[0], amide.n - offset[1], windows.h, windows.n);
+    const double strength = std::abs(height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]));
+    const bool weak = strength > 0 && strength < weak_below;
+    for (int k = 0; k < static_cast<int>(candidates[p].size()); ++k)
+      pairs.emplace_back(weak + kinds.faint[candidates[p][k].root], candidates[p][k].distance, p, k);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  const auto bucket_of = [&](int p) {
+    return ca_sign != 0 && height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]) < 0 ? 1 : 0;
+  };
+  std::vector<int> used(2 * grouping.systems.size(), 0);
+  const auto has_room = [&](int root, int p) { return used[2 * static_cast<std::size_t>(root) + bucket_of(p)] < capacity; };
+  std::vector<bool> decided(static_cast<std::size_t>(n_peaks), false);
+  for (const auto& [rank, distance, p, k] : pairs) {
+    if (decided[p]) continue;
+    const int root = candidates[p][k].root;
+    if (!has_room(root, p)) continue;
+    decided[p] = true;
+    const auto rival = std::find_if(candidates[p].begin() + k + 1, candidates[p].end(),
+                                    [&](const RootIndex::Candidate& c) { return has_room(c.root, p); });
+    Role& role = grouping.roles[l][p];
+    if (rival != candidates[p].end() && rival->distance - distance < AS_NEAR) {
+      role = Role::ambiguous;
+      continue;
+    }
+    ++used[2 * static_cast<std::size_t>(root) + bucket_of(p)];
+    grouping.system_of_peak[l][p] = root;
+    if (sidechain[root]) {
+      role = Role::sidechain;
+      continue;
+    }
+    role = Role::attached;
+    const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
+    const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
+    attachment.carbons[root].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign});
+  }
+  for (const auto& [rank, distance, p, k] : pairs) {
+    if (decided[p]) continue;
+    decided[p] = true;
+    grouping.roles[l][p] = Role::ambiguous;  // no room at any root near it
+    const double strength = std::abs(height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]));
+    if (!(strength > 0 && strength < weak_below)) attachment.overfull[candidates[p].front().root] = true;
+  }
+}
+
+// Attaches every 3D peak to its root and records the roles.
+Attachment attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const RootKinds& kinds,
+                        const Windows& windows) {
+  const RootIndex index(positions_of(grouping.systems));
+  Attachment attachment{std::vector<std::vector<Carbon>>(grouping.systems.size()),
+                        std::vector<bool>(grouping.systems.size(), false)};
+  for (int l = 0; l < static_cast<int>(spectra.size()); ++l) {
+    if (!has_carbon(spectra[l].experiment)) continue;
+    grouping.offsets[l] = referencing_offset(spectra[l], grouping.systems, index);
+    attach_list(spectra, l, index, kinds, windows, grouping, attachment);
+  }
+  return attachment;
 }
 
 // The scatter of one nucleus from its differences between spectra at one root; a difference of
@@ -643,13 +728,14 @@ void check_lists(const std::vector<SpectrumInput>& spectra) {
         "CBCA(CO)NH), or an HNCA with an HN(CO)CA");
 }
 
-// The H and N of every 3D peak attached to no root, with its list's offset removed.
+// The H and N of every 3D peak attached to no root (near none, or finding no room), with its
+// list's offset removed.
 std::vector<Point> unattached_points(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
   std::vector<Point> points;
   for (std::size_t l = 0; l < spectra.size(); ++l) {
     if (!has_carbon(spectra[l].experiment)) continue;
     for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p)
-      if (grouping.roles[l][p] == Role::unattached) {
+      if (grouping.roles[l][p] == Role::unattached || grouping.roles[l][p] == Role::ambiguous) {
         const Point amide = amide_of(spectra[l], p);
         points.push_back({amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1]});
       }
@@ -719,8 +805,9 @@ bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Gr
 }
 
 // Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles.
-void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<std::vector<Carbon>>& carbons,
+void name_carbons(const std::vector<SpectrumInput>& spectra, const Attachment& attachment,
                   const std::vector<bool>& sidechain, double window, Neighbours* neighbours, Grouping& grouping) {
+  const auto& carbons = attachment.carbons;
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
     SpinSystem& system = grouping.systems[s];
     for (const PeakRef& root : system.roots) {
@@ -734,6 +821,7 @@ void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<s
     for (const Carbon& c : carbons[s])
       if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
     settle_system(system, spectra);
+    system.ambiguous = system.ambiguous || attachment.overfull[s];
   }
 }
 
@@ -762,17 +850,38 @@ void renew_for_naming(const std::vector<std::vector<Carbon>>& carbons, Grouping&
   }
 }
 
-// Side chains leave the set; the remaining systems keep their order and are renumbered.
-void leave_out_sidechains(const std::vector<bool>& sidechain, Grouping& grouping) {
+RootKinds kinds_of(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
+  RootKinds kinds;
+  std::vector<double> weak_below(spectra.size(), 0.0);
+  for (std::size_t l = 0; l < spectra.size(); ++l)
+    if (spectra[l].experiment == Experiment::hsqc) weak_below[l] = WEAK_PEAK * median_strength(spectra[l].list);
+  for (const SpinSystem& system : grouping.systems) {
+    const bool faint = !system.roots.empty() && std::all_of(system.roots.begin(), system.roots.end(), [&](const PeakRef& r) {
+      const double strength = std::abs(height_of(spectra[r.list].list.peaks[static_cast<std::size_t>(r.peak)]));
+      return strength > 0 && strength < weak_below[r.list];
+    });
+    kinds.faint.push_back(faint);
+  }
+  kinds.sidechain = sidechain_roots(grouping.systems, kinds.faint);
+  return kinds;
+}
+
+// Side chains, and faint roots no 3D peak joined, leave the set; the remaining systems keep
+// their order and are renumbered.
+void leave_out_sidechains_and_empty_roots(const RootKinds& kinds, const Attachment& attachment, Grouping& grouping) {
   std::vector<int> new_number(grouping.systems.size(), -1);
   std::vector<SpinSystem> kept;
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
-    if (sidechain[s]) continue;
+    if (kinds.sidechain[s]) continue;
+    if (kinds.faint[s] && attachment.carbons[s].empty()) {
+      for (const PeakRef& root : grouping.systems[s].roots) grouping.roles[root.list][root.peak] = Role::unattached;
+      continue;
+    }
     new_number[s] = static_cast<int>(kept.size());
     kept.push_back(grouping.systems[s]);
     grouping.glycines += kept.back().glycine ? 1 : 0;
   }
-  grouping.sidechain_pairs = static_cast<int>(std::count(sidechain.begin(), sidechain.end(), true)) / 2;
+  grouping.sidechain_pairs = static_cast<int>(std::count(kinds.sidechain.begin(), kinds.sidechain.end(), true)) / 2;
   grouping.systems = std::move(kept);
   for (auto& list : grouping.system_of_peak)
     for (int& s : list) s = s < 0 ? -1 : new_number[s];
@@ -784,20 +893,21 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   check_lists(spectra);
   const Windows windows = windows_of(options);
   Grouping grouping = rooted(spectra);
-  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
-  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  RootKinds kinds = kinds_of(spectra, grouping);
+  Attachment attachment = attach_peaks(spectra, grouping, kinds, windows);
   check_every_list_attached(spectra, grouping);
   if (add_roots_of_unattached_peaks(spectra, grouping)) {
-    sidechain = sidechain_roots(grouping.systems);
-    carbons = attach_peaks(spectra, grouping, sidechain, windows);
+    kinds = kinds_of(spectra, grouping);
+    attachment = attach_peaks(spectra, grouping, kinds, windows);
   }
-  name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping);
+  const std::vector<bool>& sidechain = kinds.sidechain;
+  name_carbons(spectra, attachment, sidechain, windows.c, nullptr, grouping);
   for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
     Neighbours neighbours = neighbours_of(grouping);
-    renew_for_naming(carbons, grouping);
-    name_carbons(spectra, carbons, sidechain, windows.c, &neighbours, grouping);
+    renew_for_naming(attachment.carbons, grouping);
+    name_carbons(spectra, attachment, sidechain, windows.c, &neighbours, grouping);
   }
-  leave_out_sidechains(sidechain, grouping);
+  leave_out_sidechains_and_empty_roots(kinds, attachment, grouping);
   measure_spreads(spectra, grouping);
   grouping.tolerance = {options.tolerance_h.value_or(2 * grouping.spread[0].sd),
                         options.tolerance_n.value_or(2 * grouping.spread[1].sd),
