@@ -22,6 +22,11 @@ constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // than its nearest fits both; a peak below this share of its list's median strength is weak
 // (a noise peak, most likely) and finds room only after the others.
 constexpr double AS_NEAR = 0.05, WEAK_PEAK = 0.25;
+// How much nearer (in squared units of the windows) a peak counts at a root where a partner
+// list shows its carbon: two carbons agreeing within TIGHT_C by chance are rare. After the first
+// pass the roots move to the mean of their peaks and the peaks are attached again, this often.
+constexpr double CARBON_BONUS = 0.45;
+constexpr int REFINING_PASSES = 2;
 // Scatter assumed when too few differences measure it, and the least one taken.
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
 constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
@@ -70,7 +75,8 @@ class RootIndex {
   struct Candidate {
     double distance = 0.0;  // in units of the windows
     int root = -1;
-    bool operator<(const Candidate& other) const { return std::tie(distance, root) < std::tie(other.distance, other.root); }
+    double cost = 0.0;  // squared distance, less the bonus of carbons other lists show at the root
+    bool operator<(const Candidate& other) const { return std::tie(cost, root) < std::tie(other.cost, other.root); }
   };
   // Every root within the windows (an ellipse), nearest first.
   std::vector<Candidate> within(double h, double n, double window_h, double window_n) const {
@@ -80,7 +86,7 @@ class RootIndex {
       const int root = order_[static_cast<std::size_t>(it - sorted_h_.begin())];
       const double dh = (positions_[root].h - h) / window_h, dn = (positions_[root].n - n) / window_n;
       const double distance = std::sqrt(dh * dh + dn * dn);
-      if (distance <= 1.0) found.push_back({distance, root});
+      if (distance <= 1.0) found.push_back({distance, root, distance * distance});
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -198,15 +204,15 @@ std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems, const 
 
 // The median H and N difference of a list's peaks from their nearest roots: the list's
 // referencing offset against the roots.
-std::array<double, 2> referencing_offset(const SpectrumInput& spectrum, const std::vector<SpinSystem>& systems,
+std::array<double, 2> referencing_offset(const SpectrumInput& spectrum, const std::vector<Point>& roots,
                                          const RootIndex& index) {
   std::vector<double> dh, dn;
   for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
     const Point amide = amide_of(spectrum, p);
     const int root = index.nearest(amide.h, amide.n, WIDE_H, WIDE_N);
     if (root < 0) continue;
-    dh.push_back(amide.h - systems[root].h);
-    dn.push_back(amide.n - systems[root].n);
+    dh.push_back(amide.h - roots[root].h);
+    dn.push_back(amide.n - roots[root].n);
   }
   if (static_cast<int>(dh.size()) < LEAST_DIFFERENCES) return {0.0, 0.0};
   return {median(dh), median(dn)};
@@ -607,50 +613,140 @@ double median_strength(const formats::PeakList& list) {
   return median(strengths);
 }
 
-// Attaches the peaks of one 3D list: every (peak, root) pair within the windows, strong peaks
-// before weak ones and nearest pairs first, joins while the root has room for the peak. A
-// peak as near to a second root with room as to the first is left ambiguous.
+// Whether a list that shares carbons with `experiment` (HNCACB, CBCA(CO)NH, HNCA and HN(CO)CA
+// their CAs; HNCO and HN(CA)CO their C') shows one at `shift` among a root's carbons.
+bool shown_by_partner(const std::vector<Carbon>& carbons, Experiment experiment, double shift, double window) {
+  const bool carbonyl = is_carbonyl(experiment);
+  return std::any_of(carbons.begin(), carbons.end(), [&](const Carbon& c) {
+    return c.experiment != experiment && is_carbonyl(c.experiment) == carbonyl && std::abs(c.shift - shift) <= std::min(window, TIGHT_C);
+  });
+}
+
+// The decisions of one list: every peak's root (-1 for none) and whether it fits two roots.
+struct ListDecision {
+  std::vector<int> root;
+  std::vector<bool> tied, weak;
+};
+
+// Decides the roots of one 3D list's peaks: every (peak, root) pair within the windows, strong
+// peaks before weak ones and nearest pairs first, joins while the root has room for the peak
+// (`bucket` 0/1: the sign class of a signed HNCACB). A peak as near to a second root with room as
+// to the first is tied. Then a peak left without room takes the place of a peak at a root near
+// it when that one can move to another root with room and the two fit better so.
+class ListAttacher {
+ public:
+  ListAttacher(std::vector<std::vector<RootIndex::Candidate>> candidates, std::vector<int> bucket, std::vector<bool> weak,
+               std::vector<bool> faint_root, int capacity)
+      : candidates_(std::move(candidates)), bucket_(std::move(bucket)), faint_(std::move(faint_root)), capacity_(capacity) {
+    decision_.root.assign(candidates_.size(), -1);
+    decision_.tied.assign(candidates_.size(), false);
+    decision_.weak = std::move(weak);
+    members_.resize(2 * faint_.size());
+  }
+  ListDecision decide() {
+    std::vector<std::tuple<int, double, int, int>> pairs;  // rank, distance, peak, candidate index
+    for (int p = 0; p < static_cast<int>(candidates_.size()); ++p)
+      for (int k = 0; k < static_cast<int>(candidates_[p].size()); ++k)
+        pairs.emplace_back(decision_.weak[p] + faint_[candidates_[p][k].root], candidates_[p][k].cost, p, k);
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<bool> decided(candidates_.size(), false);
+    for (const auto& [rank, cost, p, k] : pairs) {
+      const int root = candidates_[p][k].root;
+      if (decided[p] || !has_room(root, p)) continue;
+      decided[p] = true;
+      const auto& c = candidates_[p];
+      const auto rival = std::find_if(c.begin() + k + 1, c.end(), [&](const RootIndex::Candidate& r) { return has_room(r.root, p); });
+      if (rival != c.end() && rival->cost - cost < AS_NEAR) decision_.tied[p] = true;
+      else join(p, root);
+    }
+    for (int p = 0; p < static_cast<int>(candidates_.size()); ++p)
+      if (!decided[p] && !decision_.weak[p]) take_place(p);
+    return decision_;
+  }
+
+ private:
+  std::size_t slot(int root, int p) const { return 2 * static_cast<std::size_t>(root) + static_cast<std::size_t>(bucket_[p]); }
+  bool has_room(int root, int p) const { return static_cast<int>(members_[slot(root, p)].size()) < capacity_; }
+  void join(int p, int root) {
+    decision_.root[p] = root;
+    members_[slot(root, p)].push_back(p);
+  }
+  void leave(int p) {
+    auto& members = members_[slot(decision_.root[p], p)];
+    members.erase(std::find(members.begin(), members.end(), p));
+    decision_.root[p] = -1;
+  }
+  // The best move of peak `p` at a root it left (no room elsewhere: none).
+  std::optional<RootIndex::Candidate> alternative(int p, int root) const {
+    for (const RootIndex::Candidate& c : candidates_[p])
+      if (c.root != root && has_room(c.root, p) && !faint_[c.root]) return c;
+    return std::nullopt;
+  }
+  // A peak left out costs as much as one at the edge of the windows.
+  void take_place(int p) {
+    for (const RootIndex::Candidate& c : candidates_[p]) {
+      if (faint_[c.root]) continue;
+      for (const int q : members_[slot(c.root, p)]) {
+        const auto move = alternative(q, c.root);
+        if (!move || c.cost + move->cost >= cost_of(q, c.root) + 1.0) continue;
+        leave(q);
+        join(q, move->root);
+        join(p, c.root);
+        return;
+      }
+    }
+  }
+  double cost_of(int p, int root) const {
+    for (const RootIndex::Candidate& c : candidates_[p])
+      if (c.root == root) return c.cost;
+    return 1.0;
+  }
+
+  std::vector<std::vector<RootIndex::Candidate>> candidates_;
+  std::vector<int> bucket_;
+  std::vector<bool> faint_;
+  int capacity_;
+  ListDecision decision_;
+  std::vector<std::vector<int>> members_;
+};
+
+// Attaches the peaks of one 3D list (see ListAttacher) and records their roles and carbons.
 void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootIndex& index, const RootKinds& kinds,
-                 const Windows& windows, Grouping& grouping, Attachment& attachment) {
-  const std::vector<bool>& sidechain = kinds.sidechain;
+                 const Windows& windows, const Attachment* before, Grouping& grouping, Attachment& attachment) {
   const SpectrumInput& spectrum = spectra[l];
   const int ca_sign = spectrum.experiment == Experiment::hncacb ? ca_sign_of(spectrum).value_or(0) : 0;
-  const int capacity = capacity_of(spectrum.experiment, ca_sign != 0);
   const double weak_below = WEAK_PEAK * median_strength(spectrum.list);
   const auto& offset = grouping.offsets[l];
-  const int n_peaks = static_cast<int>(spectrum.list.peaks.size());
-  std::vector<std::vector<RootIndex::Candidate>> candidates(static_cast<std::size_t>(n_peaks));
-  std::vector<std::tuple<int, double, int, int>> pairs;  // rank, distance, peak, candidate index
-  for (int p = 0; p < n_peaks; ++p) {
-    const Point amide = amide_of(spectrum, p);
+  const std::size_t n_peaks = spectrum.list.peaks.size();
+  std::vector<std::vector<RootIndex::Candidate>> candidates(n_peaks);
+  std::vector<int> bucket(n_peaks, 0);
+  std::vector<bool> weak(n_peaks, false);
+  for (std::size_t p = 0; p < n_peaks; ++p) {
+    const Point amide = amide_of(spectrum, static_cast<int>(p));
     candidates[p] = index.within(amide.h - offset[0], amide.n - offset[1], windows.h, windows.n);
-    const double strength = std::abs(height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]));
-    const bool weak = strength > 0 && strength < weak_below;
-    for (int k = 0; k < static_cast<int>(candidates[p].size()); ++k)
-      pairs.emplace_back(weak + kinds.faint[candidates[p][k].root], candidates[p][k].distance, p, k);
+    if (before) {
+      const double shift = carbon_of(spectrum, static_cast<int>(p));
+      for (RootIndex::Candidate& c : candidates[p])
+        if (shown_by_partner(before->carbons[c.root], spectrum.experiment, shift, windows.c)) c.cost -= CARBON_BONUS;
+      std::sort(candidates[p].begin(), candidates[p].end());
+    }
+    const double height = height_of(spectrum.list.peaks[p]);
+    bucket[p] = ca_sign != 0 && height < 0 ? 1 : 0;
+    weak[p] = height != 0 && std::abs(height) < weak_below;
   }
-  std::sort(pairs.begin(), pairs.end());
-  const auto bucket_of = [&](int p) {
-    return ca_sign != 0 && height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]) < 0 ? 1 : 0;
-  };
-  std::vector<int> used(2 * grouping.systems.size(), 0);
-  const auto has_room = [&](int root, int p) { return used[2 * static_cast<std::size_t>(root) + bucket_of(p)] < capacity; };
-  std::vector<bool> decided(static_cast<std::size_t>(n_peaks), false);
-  for (const auto& [rank, distance, p, k] : pairs) {
-    if (decided[p]) continue;
-    const int root = candidates[p][k].root;
-    if (!has_room(root, p)) continue;
-    decided[p] = true;
-    const auto rival = std::find_if(candidates[p].begin() + k + 1, candidates[p].end(),
-                                    [&](const RootIndex::Candidate& c) { return has_room(c.root, p); });
+  ListAttacher attacher(candidates, bucket, weak, kinds.faint, capacity_of(spectrum.experiment, ca_sign != 0));
+  const ListDecision decision = attacher.decide();
+  for (int p = 0; p < static_cast<int>(n_peaks); ++p) {
     Role& role = grouping.roles[l][p];
-    if (rival != candidates[p].end() && rival->distance - distance < AS_NEAR) {
-      role = Role::ambiguous;
+    const int root = decision.root[p];
+    if (root < 0) {
+      if (candidates[p].empty()) continue;  // stays unattached
+      role = Role::ambiguous;               // fits two roots, or no room at any root near it
+      if (!decision.tied[p] && !decision.weak[p]) attachment.overfull[candidates[p].front().root] = true;
       continue;
     }
-    ++used[2 * static_cast<std::size_t>(root) + bucket_of(p)];
     grouping.system_of_peak[l][p] = root;
-    if (sidechain[root]) {
+    if (kinds.sidechain[root]) {
       role = Role::sidechain;
       continue;
     }
@@ -659,25 +755,19 @@ void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootInd
     const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
     attachment.carbons[root].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign});
   }
-  for (const auto& [rank, distance, p, k] : pairs) {
-    if (decided[p]) continue;
-    decided[p] = true;
-    grouping.roles[l][p] = Role::ambiguous;  // no room at any root near it
-    const double strength = std::abs(height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]));
-    if (!(strength > 0 && strength < weak_below)) attachment.overfull[candidates[p].front().root] = true;
-  }
 }
 
-// Attaches every 3D peak to its root and records the roles.
+// Attaches every 3D peak to its root (at `positions`) and records the roles; with the
+// attachment of a pass `before`, a peak whose carbon a partner list shows at a root fits it better.
 Attachment attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const RootKinds& kinds,
-                        const Windows& windows) {
-  const RootIndex index(positions_of(grouping.systems));
+                        const Windows& windows, const std::vector<Point>& positions, const Attachment* before) {
+  const RootIndex index(positions);
   Attachment attachment{std::vector<std::vector<Carbon>>(grouping.systems.size()),
                         std::vector<bool>(grouping.systems.size(), false)};
   for (int l = 0; l < static_cast<int>(spectra.size()); ++l) {
     if (!has_carbon(spectra[l].experiment)) continue;
-    grouping.offsets[l] = referencing_offset(spectra[l], grouping.systems, index);
-    attach_list(spectra, l, index, kinds, windows, grouping, attachment);
+    grouping.offsets[l] = referencing_offset(spectra[l], positions, index);
+    attach_list(spectra, l, index, kinds, windows, before, grouping, attachment);
   }
   return attachment;
 }
@@ -790,6 +880,34 @@ Grouping rooted(const std::vector<SpectrumInput>& spectra) {
   return grouping;
 }
 
+// Every 3D peak unattached again.
+void detach_3d_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
+  for (std::size_t l = 0; l < spectra.size(); ++l)
+    if (has_carbon(spectra[l].experiment)) {
+      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
+      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
+    }
+}
+
+// Every root at the mean H and N of its HSQC peak and its attached 3D peaks (their lists'
+// offsets removed): a better estimate of the amide than one peak.
+std::vector<Point> refined_positions(const std::vector<SpectrumInput>& spectra, const Grouping& grouping,
+                                     const Attachment& attachment) {
+  std::vector<Point> positions;
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    Point sum;
+    int count = 0;
+    const auto add = [&](const PeakRef& ref) {
+      const Point amide = amide_of(spectra[ref.list], ref.peak);
+      sum.h += amide.h - grouping.offsets[ref.list][0], sum.n += amide.n - grouping.offsets[ref.list][1], ++count;
+    };
+    for (const PeakRef& root : grouping.systems[s].roots) add(root);
+    for (const Carbon& c : attachment.carbons[s]) add(c.ref);
+    positions.push_back(count > 0 ? Point{sum.h / count, sum.n / count} : Point{grouping.systems[s].h, grouping.systems[s].n});
+  }
+  return positions;
+}
+
 // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
 // become roots too. True when there were any (the 3D peaks are then detached, to attach again).
 bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
@@ -894,11 +1012,16 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   const Windows windows = windows_of(options);
   Grouping grouping = rooted(spectra);
   RootKinds kinds = kinds_of(spectra, grouping);
-  Attachment attachment = attach_peaks(spectra, grouping, kinds, windows);
+  Attachment attachment = attach_peaks(spectra, grouping, kinds, windows, positions_of(grouping.systems), nullptr);
   check_every_list_attached(spectra, grouping);
   if (add_roots_of_unattached_peaks(spectra, grouping)) {
     kinds = kinds_of(spectra, grouping);
-    attachment = attach_peaks(spectra, grouping, kinds, windows);
+    attachment = attach_peaks(spectra, grouping, kinds, windows, positions_of(grouping.systems), nullptr);
+  }
+  for (int pass = 0; pass < REFINING_PASSES; ++pass) {
+    const std::vector<Point> refined = refined_positions(spectra, grouping, attachment);
+    detach_3d_peaks(spectra, grouping);
+    attachment = attach_peaks(spectra, grouping, kinds, windows, refined, &attachment);
   }
   const std::vector<bool>& sidechain = kinds.sidechain;
   name_carbons(spectra, attachment, sidechain, windows.c, nullptr, grouping);
