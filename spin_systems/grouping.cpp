@@ -17,6 +17,9 @@ constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
 // Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
 // carbon below this share of the named one's strength is left out without doubt.
 constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
+// An i-1 peak is about half as strong as the i peaks of its spectrum: below this share of the
+// strongest i peak a carbon is taken for i-1.
+constexpr double WEAK_PARTNER = 0.4;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // A peak whose second root with room lies less than this much farther (in units of the windows)
 // than its nearest fits both; a peak below this share of its list's median strength is weak
@@ -389,6 +392,34 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const
   return {previous, kept};
 }
 
+// After the split by the sequential list's carbons, strength settles what shift cannot: of two
+// HNCACB carbons of one sign within TIGHT_C of each other (CA of i and i-1 alike) the weaker is
+// i-1; and a carbon left as residue i that is much weaker than the root's strongest i carbon is
+// an i-1 peak whose partner the sequential list misses, when its sign has no i-1 carbon yet.
+void settle_by_strength(std::vector<Carbon>& previous, std::vector<Carbon>& current, double window) {
+  const double tight = std::min(window, TIGHT_C);
+  for (Carbon& p : previous)
+    for (Carbon& c : current)
+      if (p.sign != 0 && p.sign == c.sign && std::abs(p.shift - c.shift) <= tight && p.strength > c.strength) std::swap(p, c);
+  double strongest = 0.0;
+  for (const Carbon& c : current) strongest = std::max(strongest, c.strength);
+  for (int sign : {1, -1}) {
+    const auto same_sign = [sign](const Carbon& c) { return c.sign == sign; };
+    if (std::any_of(previous.begin(), previous.end(), same_sign) || std::count_if(current.begin(), current.end(), same_sign) == 0)
+      continue;
+    const auto weakest = std::min_element(current.begin(), current.end(), [&](const Carbon& a, const Carbon& b) {
+      return (a.sign == sign ? a.strength : strongest + 1) < (b.sign == sign ? b.strength : strongest + 1);
+    });
+    const bool lone_glycine_ca = sign < 0 && weakest->shift >= GLYCINE_CA_LOW && weakest->shift <= GLYCINE_CA_HIGH &&
+                                 std::count_if(current.begin(), current.end(), same_sign) == 1 &&
+                                 std::none_of(current.begin(), current.end(), [](const Carbon& c) { return c.sign > 0; });
+    if (!lone_glycine_ca && weakest->strength > 0 && weakest->strength < WEAK_PARTNER * strongest) {
+      previous.push_back(*weakest);
+      current.erase(weakest);
+    }
+  }
+}
+
 // One carbon per signal: of carbons of several lists within the window of each other, the first.
 std::vector<Carbon> distinct_signals(const std::vector<Carbon>& carbons, double window) {
   std::vector<Carbon> distinct;
@@ -509,6 +540,7 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, const Nei
     return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
   });
   auto [previous, current] = split_with_second_look(hncacb, sequential, window);
+  if (has_sequential_list) settle_by_strength(previous, current, window);
   if (!has_sequential_list)
     std::tie(current, previous) = neighbours ? split_by_neighbours(hncacb, *neighbours, window) : split_by_strength(hncacb, 2);
   name_ca_cb(current, CA, CB, filler, window, hnca);
