@@ -28,7 +28,7 @@ constexpr double AS_NEAR = 0.05, WEAK_PEAK = 0.25;
 // How much nearer (in squared units of the windows) a peak counts at a root where a partner
 // list shows its carbon: two carbons agreeing within TIGHT_C by chance are rare. After the first
 // pass the roots move to the mean of their peaks and the peaks are attached again, this often.
-constexpr double CARBON_BONUS = 0.45;
+constexpr double CARBON_BONUS = 0.1;
 constexpr int REFINING_PASSES = 2;
 // Scatter assumed when too few differences measure it, and the least one taken.
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
@@ -943,7 +943,7 @@ std::vector<Point> refined_positions(const std::vector<SpectrumInput>& spectra, 
 // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
 // become roots too. True when there were any (the 3D peaks are then detached, to attach again).
 bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
-  const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
+  const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 3);
   if (extra.empty()) return false;
   grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
   for (std::size_t l = 0; l < spectra.size(); ++l)
