@@ -16,10 +16,10 @@ namespace {
 constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
 // Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
 // carbon below this share of the named one's strength is left out without doubt.
-constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
+constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 1.0;
 // An i-1 peak is about half as strong as the i peaks of its spectrum: below this share of the
 // strongest i peak a carbon is taken for i-1.
-constexpr double WEAK_PARTNER = 0.4;
+constexpr double WEAK_PARTNER = 0.4, CLEARLY_WEAKER = 0.8;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // A peak whose second root with room lies less than this much farther (in units of the windows)
 // than its nearest fits both; a peak below this share of its list's median strength is weak
@@ -393,14 +393,14 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const
 }
 
 // After the split by the sequential list's carbons, strength settles what shift cannot: of two
-// HNCACB carbons of one sign within TIGHT_C of each other (CA of i and i-1 alike) the weaker is
-// i-1; and a carbon left as residue i that is much weaker than the root's strongest i carbon is
+// HNCACB carbons of one sign within the carbon window of each other (CA of i and i-1 alike) the
+// clearly weaker is i-1; and a carbon left as residue i that is much weaker than the root's strongest i carbon is
 // an i-1 peak whose partner the sequential list misses, when its sign has no i-1 carbon yet.
 void settle_by_strength(std::vector<Carbon>& previous, std::vector<Carbon>& current, double window) {
-  const double tight = std::min(window, TIGHT_C);
   for (Carbon& p : previous)
     for (Carbon& c : current)
-      if (p.sign != 0 && p.sign == c.sign && std::abs(p.shift - c.shift) <= tight && p.strength > c.strength) std::swap(p, c);
+      if (p.sign != 0 && p.sign == c.sign && std::abs(p.shift - c.shift) <= window && c.strength < CLEARLY_WEAKER * p.strength)
+        std::swap(p, c);
   double strongest = 0.0;
   for (const Carbon& c : current) strongest = std::max(strongest, c.strength);
   for (int sign : {1, -1}) {
