@@ -37,6 +37,7 @@ constexpr int LEAST_DIFFERENCES = 8;
 // Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
 // roots they match.
 constexpr int NEIGHBOUR_PASSES = 2;
+constexpr double STRENGTH_WEIGHT = 2.0;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
 
@@ -495,7 +496,9 @@ struct Neighbours {
 };
 
 // Of the HNCACB carbons of one root, the split into i and i-1 whose i-1 pair matches the i pair
-// of another root and whose i pair matches another root's i-1 pair best; ties go to strength.
+// of another root and whose i pair matches another root's i-1 pair best (one point per shift that
+// agrees), weighed against the strengths: every sign with two carbons adds the logarithm of the
+// ratio of its i carbon to its i-1 carbon (an i peak is about twice as strong).
 std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const std::vector<Carbon>& carbons,
                                                                         const Neighbours& neighbours, double window) {
   const auto by_strength = split_by_strength(carbons, 2);
@@ -507,7 +510,11 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const st
   if (ca_like.size() > 2 || cb_like.size() > 2 || by_strength.first.size() == 1) return by_strength;  // glycine
   const auto choices = [](std::size_t n) { return n == 2 ? std::vector<int>{0, 1} : n == 1 ? std::vector<int>{0, -1} : std::vector<int>{-1}; };
   std::pair<std::vector<Carbon>, std::vector<Carbon>> best = by_strength;
-  int best_score = -1;
+  double best_score = -1e9;
+  const auto log_ratio = [](const std::vector<Carbon>& group, int own) {
+    if (group.size() != 2 || group[0].strength <= 0 || group[1].strength <= 0) return 0.0;
+    return std::log(group[static_cast<std::size_t>(own)].strength / group[static_cast<std::size_t>(1 - own)].strength);
+  };
   for (const int a : choices(ca_like.size()))
     for (const int b : choices(cb_like.size())) {
       CarbonPair own, previous;
@@ -521,8 +528,9 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const st
         (k == b ? split.first : split.second).push_back(cb_like[k]);
       }
       const double tight = std::min(window, TIGHT_C);  // a wide window matches unrelated roots by chance
-      const int score = neighbours.own.best_match(previous, neighbours.self, tight) +
-                        neighbours.previous.best_match(own, neighbours.self, tight);
+      const double score = neighbours.own.best_match(previous, neighbours.self, tight) +
+                           neighbours.previous.best_match(own, neighbours.self, tight) +
+                           STRENGTH_WEIGHT * (log_ratio(ca_like, std::max(a, 0)) + log_ratio(cb_like, std::max(b, 0)));
       if (score > best_score) best_score = score, best = split;  // the first choice is the strength's
     }
   return best;
