@@ -37,7 +37,7 @@ constexpr int LEAST_DIFFERENCES = 8;
 // Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
 // roots they match.
 constexpr int NEIGHBOUR_PASSES = 2;
-constexpr double STRENGTH_WEIGHT = 2.0;
+constexpr double STRENGTH_WEIGHT = 1.5, LARGEST_LOG_RATIO = 0.6;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
 
@@ -498,7 +498,8 @@ struct Neighbours {
 // Of the HNCACB carbons of one root, the split into i and i-1 whose i-1 pair matches the i pair
 // of another root and whose i pair matches another root's i-1 pair best (one point per shift that
 // agrees), weighed against the strengths: every sign with two carbons adds the logarithm of the
-// ratio of its i carbon to its i-1 carbon (an i peak is about twice as strong).
+// ratio of its i carbon to its i-1 carbon (an i peak is about twice as strong), bounded so that
+// roots agreeing in all four shifts outweigh any strengths.
 std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const std::vector<Carbon>& carbons,
                                                                         const Neighbours& neighbours, double window) {
   const auto by_strength = split_by_strength(carbons, 2);
@@ -513,7 +514,8 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const st
   double best_score = -1e9;
   const auto log_ratio = [](const std::vector<Carbon>& group, int own) {
     if (group.size() != 2 || group[0].strength <= 0 || group[1].strength <= 0) return 0.0;
-    return std::log(group[static_cast<std::size_t>(own)].strength / group[static_cast<std::size_t>(1 - own)].strength);
+    const double ratio = std::log(group[static_cast<std::size_t>(own)].strength / group[static_cast<std::size_t>(1 - own)].strength);
+    return std::clamp(ratio, -LARGEST_LOG_RATIO, LARGEST_LOG_RATIO);
   };
   for (const int a : choices(ca_like.size()))
     for (const int b : choices(cb_like.size())) {
