@@ -8,6 +8,7 @@ packages=(
   libcli11-dev                        # command lines of orvelle_prepare and orvelle_export
   gemmi-dev tao-pegtl-dev             # STAR reader for NEF and NMR-STAR files
   chromium                            # renders the HTML report in its end-to-end test
+  snakemake                           # the workflow over many runs and sets (workflow/)
 )
 # Extra packages of one caller (for example the workflow's snakemake) come as arguments.
 packages+=("$@")
