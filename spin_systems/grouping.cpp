@@ -21,8 +21,8 @@ constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG
 // strongest i peak a carbon is taken for i-1.
 constexpr double WEAK_PARTNER = 0.4, CLEARLY_WEAKER = 0.8;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
-// A peak whose second root with room lies less than this much farther (in units of the windows)
-// than its nearest fits both; a peak below this share of its list's median strength is weak
+// A peak whose second root with room lies less than this much farther (in units of the windows,
+// and in cost) than its nearest fits both; a peak below this share of its list's median strength is weak
 // (a noise peak, most likely) and finds room only after the others.
 constexpr double AS_NEAR = 0.05, WEAK_PEAK = 0.25;
 // How much nearer (in squared units of the windows) a peak counts at a root where a partner
@@ -697,7 +697,8 @@ class ListAttacher {
       decided[p] = true;
       const auto& c = candidates_[p];
       const auto rival = std::find_if(c.begin() + k + 1, c.end(), [&](const RootIndex::Candidate& r) { return has_room(r.root, p); });
-      if (rival != c.end() && rival->cost - cost < AS_NEAR) decision_.tied[p] = true;
+      const bool tied = rival != c.end() && rival->distance - c[k].distance < AS_NEAR && rival->cost - cost < AS_NEAR;
+      if (tied) decision_.tied[p] = true;
       else join(p, root);
     }
     for (int p = 0; p < static_cast<int>(candidates_.size()); ++p)
