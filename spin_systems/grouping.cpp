@@ -21,9 +21,10 @@ constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG
 // strongest i peak a carbon is taken for i-1.
 constexpr double WEAK_PARTNER = 0.4, CLEARLY_WEAKER = 0.8;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
-// A peak whose second root with room lies less than this much farther (in units of the windows,
-// and in cost) than its nearest fits both; a peak below this share of its list's median strength is weak
-// (a noise peak, most likely) and finds room only after the others.
+// A peak whose second root with room lies less than AS_NEAR farther (in units of the windows, and
+// in cost) than its nearest fits both. A peak below WEAK_PEAK of its list's median strength is
+// weak (a noise peak, most likely): it finds room only after the others, and an HSQC peak that
+// weak is no root.
 constexpr double AS_NEAR = 0.05, WEAK_PEAK = 0.25;
 // How much nearer (in squared units of the windows) a peak counts at a root where a partner
 // list shows its carbon: two carbons agreeing within TIGHT_C by chance are rare. After the first
@@ -37,6 +38,7 @@ constexpr int LEAST_DIFFERENCES = 8;
 // Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
 // roots they match.
 constexpr int NEIGHBOUR_PASSES = 2;
+// Weight of the logarithm of an i/i-1 height ratio against one agreeing shift, and its bound.
 constexpr double STRENGTH_WEIGHT = 1.5, LARGEST_LOG_RATIO = 0.6;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
