@@ -21,9 +21,10 @@ constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG
 // strongest i peak a carbon is taken for i-1.
 constexpr double WEAK_PARTNER = 0.4, CLEARLY_WEAKER = 0.8;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
-// A peak whose second root with room lies less than this much farther (in units of the windows)
-// than its nearest fits both; a peak below this share of its list's median strength is weak
-// (a noise peak, most likely) and finds room only after the others.
+// A peak whose second root with room lies less than AS_NEAR farther (in units of the windows, and
+// in cost) than its nearest fits both. A peak below WEAK_PEAK of its list's median strength is
+// weak (a noise peak, most likely): it finds room only after the others, and an HSQC peak that
+// weak is no root.
 constexpr double AS_NEAR = 0.05, WEAK_PEAK = 0.25;
 // How much nearer (in squared units of the windows) a peak counts at a root where a partner
 // list shows its carbon: two carbons agreeing within TIGHT_C by chance are rare. After the first
@@ -37,6 +38,7 @@ constexpr int LEAST_DIFFERENCES = 8;
 // Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
 // roots they match.
 constexpr int NEIGHBOUR_PASSES = 2;
+// Weight of the logarithm of an i/i-1 height ratio against one agreeing shift, and its bound.
 constexpr double STRENGTH_WEIGHT = 1.5, LARGEST_LOG_RATIO = 0.6;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
@@ -66,6 +68,13 @@ double height_of(const formats::Peak& peak) { return peak.height.value_or(peak.v
 struct Point {
   double h = 0.0, n = 0.0;
 };
+
+double median_strength(const formats::PeakList& list) {
+  std::vector<double> strengths;
+  for (const formats::Peak& peak : list.peaks)
+    if (height_of(peak) != 0.0) strengths.push_back(std::abs(height_of(peak)));
+  return median(strengths);
+}
 
 // Root positions sorted by H for a windowed search.
 class RootIndex {
@@ -122,10 +131,15 @@ double carbon_of(const SpectrumInput& spectrum, int peak) {
   return spectrum.list.peaks[static_cast<std::size_t>(peak)].position[static_cast<std::size_t>(spectrum.axes.c)];
 }
 
-// Roots from an HSQC: one per peak.
+// Roots from an HSQC: one per peak, except faint peaks (below the weak share of the median
+// strength: noise, most likely), which stay unattached; a residue behind one still gets its root
+// from its 3D peaks.
 std::vector<SpinSystem> roots_from_hsqc(const std::vector<SpectrumInput>& spectra, int hsqc) {
   std::vector<SpinSystem> systems;
+  const double weak_below = WEAK_PEAK * median_strength(spectra[hsqc].list);
   for (int p = 0; p < static_cast<int>(spectra[hsqc].list.peaks.size()); ++p) {
+    const double strength = std::abs(height_of(spectra[hsqc].list.peaks[static_cast<std::size_t>(p)]));
+    if (strength > 0 && strength < weak_below) continue;
     const Point amide = amide_of(spectra[hsqc], p);
     SpinSystem system;
     system.h = amide.h, system.n = amide.n;
@@ -179,13 +193,13 @@ std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& sp
 }
 
 // Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5.
-std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems, const std::vector<bool>& faint) {
+std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
   std::vector<int> order(systems.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return systems[a].n < systems[b].n; });
   std::vector<bool> sidechain(systems.size(), false);
   const auto is_candidate = [&](int s) {
-    return !sidechain[s] && !faint[s] && systems[s].n >= 106.0 && systems[s].n <= 117.0;
+    return !sidechain[s] && systems[s].n >= 106.0 && systems[s].n <= 117.0;
   };
   for (std::size_t i = 0; i < order.size(); ++i) {
     const int low = order[i];
@@ -622,13 +636,6 @@ void settle_system(SpinSystem& system, const std::vector<SpectrumInput>& spectra
   }
 }
 
-// Per root: an Asn/Gln side-chain NH2, or a faint HSQC peak (below the weak share of the HSQC's
-// median strength: a noise peak, most likely), which 3D peaks join only when no other root near
-// them has room, and which is dropped when none joins it.
-struct RootKinds {
-  std::vector<bool> sidechain, faint;
-};
-
 // How many peaks a list shows at one root at most (per sign in a signed HNCACB: CA of i and
 // i-1 with one sign, their CBs with the other).
 int capacity_of(Experiment experiment, bool per_sign) {
@@ -648,12 +655,6 @@ struct Attachment {
   std::vector<bool> overfull;
 };
 
-double median_strength(const formats::PeakList& list) {
-  std::vector<double> strengths;
-  for (const formats::Peak& peak : list.peaks)
-    if (height_of(peak) != 0.0) strengths.push_back(std::abs(height_of(peak)));
-  return median(strengths);
-}
 
 // Whether a list that shares carbons with `experiment` (HNCACB, CBCA(CO)NH, HNCA and HN(CO)CA
 // their CAs; HNCO and HN(CA)CO their C') shows one at `shift` among a root's carbons.
@@ -678,18 +679,18 @@ struct ListDecision {
 class ListAttacher {
  public:
   ListAttacher(std::vector<std::vector<RootIndex::Candidate>> candidates, std::vector<int> bucket, std::vector<bool> weak,
-               std::vector<bool> faint_root, int capacity)
-      : candidates_(std::move(candidates)), bucket_(std::move(bucket)), faint_(std::move(faint_root)), capacity_(capacity) {
+               std::size_t roots, int capacity)
+      : candidates_(std::move(candidates)), bucket_(std::move(bucket)), capacity_(capacity) {
     decision_.root.assign(candidates_.size(), -1);
     decision_.tied.assign(candidates_.size(), false);
     decision_.weak = std::move(weak);
-    members_.resize(2 * faint_.size());
+    members_.resize(2 * roots);
   }
   ListDecision decide() {
-    std::vector<std::tuple<int, double, int, int>> pairs;  // rank, distance, peak, candidate index
+    std::vector<std::tuple<bool, double, int, int>> pairs;  // weak, cost, peak, candidate index
     for (int p = 0; p < static_cast<int>(candidates_.size()); ++p)
       for (int k = 0; k < static_cast<int>(candidates_[p].size()); ++k)
-        pairs.emplace_back(decision_.weak[p] + faint_[candidates_[p][k].root], candidates_[p][k].cost, p, k);
+        pairs.emplace_back(decision_.weak[p], candidates_[p][k].cost, p, k);
     std::sort(pairs.begin(), pairs.end());
     std::vector<bool> decided(candidates_.size(), false);
     for (const auto& [rank, cost, p, k] : pairs) {
@@ -698,7 +699,8 @@ class ListAttacher {
       decided[p] = true;
       const auto& c = candidates_[p];
       const auto rival = std::find_if(c.begin() + k + 1, c.end(), [&](const RootIndex::Candidate& r) { return has_room(r.root, p); });
-      if (rival != c.end() && rival->cost - cost < AS_NEAR) decision_.tied[p] = true;
+      const bool tied = rival != c.end() && rival->distance - c[k].distance < AS_NEAR && rival->cost - cost < AS_NEAR;
+      if (tied) decision_.tied[p] = true;
       else join(p, root);
     }
     for (int p = 0; p < static_cast<int>(candidates_.size()); ++p)
@@ -721,13 +723,12 @@ class ListAttacher {
   // The best move of peak `p` at a root it left (no room elsewhere: none).
   std::optional<RootIndex::Candidate> alternative(int p, int root) const {
     for (const RootIndex::Candidate& c : candidates_[p])
-      if (c.root != root && has_room(c.root, p) && !faint_[c.root]) return c;
+      if (c.root != root && has_room(c.root, p)) return c;
     return std::nullopt;
   }
   // A peak left out costs as much as one at the edge of the windows.
   void take_place(int p) {
     for (const RootIndex::Candidate& c : candidates_[p]) {
-      if (faint_[c.root]) continue;
       for (const int q : members_[slot(c.root, p)]) {
         const auto move = alternative(q, c.root);
         if (!move || c.cost + move->cost >= cost_of(q, c.root) + 1.0) continue;
@@ -746,14 +747,13 @@ class ListAttacher {
 
   std::vector<std::vector<RootIndex::Candidate>> candidates_;
   std::vector<int> bucket_;
-  std::vector<bool> faint_;
   int capacity_;
   ListDecision decision_;
   std::vector<std::vector<int>> members_;
 };
 
 // Attaches the peaks of one 3D list (see ListAttacher) and records their roles and carbons.
-void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootIndex& index, const RootKinds& kinds,
+void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootIndex& index, const std::vector<bool>& sidechain,
                  const Windows& windows, const Attachment* before, Grouping& grouping, Attachment& attachment) {
   const SpectrumInput& spectrum = spectra[l];
   const int ca_sign = spectrum.experiment == Experiment::hncacb ? ca_sign_of(spectrum).value_or(0) : 0;
@@ -776,7 +776,7 @@ void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootInd
     bucket[p] = ca_sign != 0 && height < 0 ? 1 : 0;
     weak[p] = height != 0 && std::abs(height) < weak_below;
   }
-  ListAttacher attacher(candidates, bucket, weak, kinds.faint, capacity_of(spectrum.experiment, ca_sign != 0));
+  ListAttacher attacher(candidates, bucket, weak, grouping.systems.size(), capacity_of(spectrum.experiment, ca_sign != 0));
   const ListDecision decision = attacher.decide();
   for (int p = 0; p < static_cast<int>(n_peaks); ++p) {
     Role& role = grouping.roles[l][p];
@@ -788,7 +788,7 @@ void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootInd
       continue;
     }
     grouping.system_of_peak[l][p] = root;
-    if (kinds.sidechain[root]) {
+    if (sidechain[root]) {
       role = Role::sidechain;
       continue;
     }
@@ -801,7 +801,7 @@ void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootInd
 
 // Attaches every 3D peak to its root (at `positions`) and records the roles; with the
 // attachment of a pass `before`, a peak whose carbon a partner list shows at a root fits it better.
-Attachment attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const RootKinds& kinds,
+Attachment attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const std::vector<bool>& sidechain,
                         const Windows& windows, const std::vector<Point>& positions, const Attachment* before) {
   const RootIndex index(positions);
   Attachment attachment{std::vector<std::vector<Carbon>>(grouping.systems.size()),
@@ -809,7 +809,7 @@ Attachment attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& gro
   for (int l = 0; l < static_cast<int>(spectra.size()); ++l) {
     if (!has_carbon(spectra[l].experiment)) continue;
     grouping.offsets[l] = referencing_offset(spectra[l], positions, index);
-    attach_list(spectra, l, index, kinds, windows, before, grouping, attachment);
+    attach_list(spectra, l, index, sidechain, windows, before, grouping, attachment);
   }
   return attachment;
 }
@@ -1010,38 +1010,17 @@ void renew_for_naming(const std::vector<std::vector<Carbon>>& carbons, Grouping&
   }
 }
 
-RootKinds kinds_of(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
-  RootKinds kinds;
-  std::vector<double> weak_below(spectra.size(), 0.0);
-  for (std::size_t l = 0; l < spectra.size(); ++l)
-    if (spectra[l].experiment == Experiment::hsqc) weak_below[l] = WEAK_PEAK * median_strength(spectra[l].list);
-  for (const SpinSystem& system : grouping.systems) {
-    const bool faint = !system.roots.empty() && std::all_of(system.roots.begin(), system.roots.end(), [&](const PeakRef& r) {
-      const double strength = std::abs(height_of(spectra[r.list].list.peaks[static_cast<std::size_t>(r.peak)]));
-      return strength > 0 && strength < weak_below[r.list];
-    });
-    kinds.faint.push_back(faint);
-  }
-  kinds.sidechain = sidechain_roots(grouping.systems, kinds.faint);
-  return kinds;
-}
-
-// Side chains, and faint roots no 3D peak joined, leave the set; the remaining systems keep
-// their order and are renumbered.
-void leave_out_sidechains_and_empty_roots(const RootKinds& kinds, const Attachment& attachment, Grouping& grouping) {
+// Side chains leave the set; the remaining systems keep their order and are renumbered.
+void leave_out_sidechains(const std::vector<bool>& sidechain, Grouping& grouping) {
   std::vector<int> new_number(grouping.systems.size(), -1);
   std::vector<SpinSystem> kept;
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
-    if (kinds.sidechain[s]) continue;
-    if (kinds.faint[s] && attachment.carbons[s].empty()) {
-      for (const PeakRef& root : grouping.systems[s].roots) grouping.roles[root.list][root.peak] = Role::unattached;
-      continue;
-    }
+    if (sidechain[s]) continue;
     new_number[s] = static_cast<int>(kept.size());
     kept.push_back(grouping.systems[s]);
     grouping.glycines += kept.back().glycine ? 1 : 0;
   }
-  grouping.sidechain_pairs = static_cast<int>(std::count(kinds.sidechain.begin(), kinds.sidechain.end(), true)) / 2;
+  grouping.sidechain_pairs = static_cast<int>(std::count(sidechain.begin(), sidechain.end(), true)) / 2;
   grouping.systems = std::move(kept);
   for (auto& list : grouping.system_of_peak)
     for (int& s : list) s = s < 0 ? -1 : new_number[s];
@@ -1053,26 +1032,25 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   check_lists(spectra);
   const Windows windows = windows_of(options);
   Grouping grouping = rooted(spectra);
-  RootKinds kinds = kinds_of(spectra, grouping);
-  Attachment attachment = attach_peaks(spectra, grouping, kinds, windows, positions_of(grouping.systems), nullptr);
+  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
+  Attachment attachment = attach_peaks(spectra, grouping, sidechain, windows, positions_of(grouping.systems), nullptr);
   check_every_list_attached(spectra, grouping);
   if (add_roots_of_unattached_peaks(spectra, grouping)) {
-    kinds = kinds_of(spectra, grouping);
-    attachment = attach_peaks(spectra, grouping, kinds, windows, positions_of(grouping.systems), nullptr);
+    sidechain = sidechain_roots(grouping.systems);
+    attachment = attach_peaks(spectra, grouping, sidechain, windows, positions_of(grouping.systems), nullptr);
   }
   for (int pass = 0; pass < REFINING_PASSES; ++pass) {
     const std::vector<Point> refined = refined_positions(spectra, grouping, attachment);
     detach_3d_peaks(spectra, grouping);
-    attachment = attach_peaks(spectra, grouping, kinds, windows, refined, &attachment);
+    attachment = attach_peaks(spectra, grouping, sidechain, windows, refined, &attachment);
   }
-  const std::vector<bool>& sidechain = kinds.sidechain;
   name_carbons(spectra, attachment, sidechain, windows.c, nullptr, grouping);
   for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
     Neighbours neighbours = neighbours_of(grouping);
     renew_for_naming(attachment.carbons, grouping);
     name_carbons(spectra, attachment, sidechain, windows.c, &neighbours, grouping);
   }
-  leave_out_sidechains_and_empty_roots(kinds, attachment, grouping);
+  leave_out_sidechains(sidechain, grouping);
   measure_spreads(spectra, grouping);
   grouping.tolerance = {options.tolerance_h.value_or(2 * grouping.spread[0].sd),
                         options.tolerance_n.value_or(2 * grouping.spread[1].sd),
