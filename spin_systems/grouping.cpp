@@ -16,21 +16,10 @@ namespace {
 constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
 // Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
 // carbon below this share of the named one's strength is left out without doubt.
-constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 1.0;
-// An i-1 peak is about half as strong as the i peaks of its spectrum: below this share of the
-// strongest i peak a carbon is taken for i-1.
-constexpr double WEAK_PARTNER = 0.4, CLEARLY_WEAKER = 0.8;
+constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
-// A peak whose second root with room lies less than AS_NEAR farther (in units of the windows, and
-// in cost) than its nearest fits both. A peak below WEAK_PEAK of its list's median strength is
-// weak (a noise peak, most likely): it finds room only after the others, and an HSQC peak that
-// weak is no root.
-constexpr double AS_NEAR = 0.05, WEAK_PEAK = 0.25;
-// How much nearer (in squared units of the windows) a peak counts at a root where a partner
-// list shows its carbon: two carbons agreeing within TIGHT_C by chance are rare. After the first
-// pass the roots move to the mean of their peaks and the peaks are attached again, this often.
-constexpr double CARBON_BONUS = 0.1;
-constexpr int REFINING_PASSES = 2;
+// A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
+constexpr double CLEARLY_NEARER = 2.0;
 // Scatter assumed when too few differences measure it, and the least one taken.
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
 constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
@@ -38,8 +27,6 @@ constexpr int LEAST_DIFFERENCES = 8;
 // Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
 // roots they match.
 constexpr int NEIGHBOUR_PASSES = 2;
-// Weight of the logarithm of an i/i-1 height ratio against one agreeing shift, and its bound.
-constexpr double STRENGTH_WEIGHT = 1.5, LARGEST_LOG_RATIO = 0.6;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
 
@@ -65,62 +52,46 @@ double robust_sd(const std::vector<double>& values) {
 
 double height_of(const formats::Peak& peak) { return peak.height.value_or(peak.volume.value_or(0.0)); }
 
-struct Point {
-  double h = 0.0, n = 0.0;
-};
-
-double median_strength(const formats::PeakList& list) {
-  std::vector<double> strengths;
-  for (const formats::Peak& peak : list.peaks)
-    if (height_of(peak) != 0.0) strengths.push_back(std::abs(height_of(peak)));
-  return median(strengths);
-}
-
-// Root positions sorted by H for a windowed search.
+// Roots sorted by H for a windowed search.
 class RootIndex {
  public:
-  explicit RootIndex(std::vector<Point> positions) : positions_(std::move(positions)) {
-    order_.resize(positions_.size());
+  explicit RootIndex(const std::vector<SpinSystem>& systems) : systems_(systems) {
+    order_.resize(systems.size());
     std::iota(order_.begin(), order_.end(), 0);
-    std::sort(order_.begin(), order_.end(), [&](int a, int b) { return positions_[a].h < positions_[b].h; });
-    for (const int i : order_) sorted_h_.push_back(positions_[i].h);
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) { return systems[a].h < systems[b].h; });
+    for (const int i : order_) sorted_h_.push_back(systems[i].h);
   }
-  struct Candidate {
-    double distance = 0.0;  // in units of the windows
-    int root = -1;
-    double cost = 0.0;  // squared distance, less the bonus of carbons other lists show at the root
-    bool operator<(const Candidate& other) const { return std::tie(cost, root) < std::tie(other.cost, other.root); }
+  struct Match {
+    int best = -1, second = -1;
+    double best_distance = 0.0, second_distance = 0.0;  // in units of the windows
   };
-  // Every root within the windows (an ellipse), nearest first.
-  std::vector<Candidate> within(double h, double n, double window_h, double window_n) const {
-    std::vector<Candidate> found;
+  Match nearest(double h, double n, double window_h, double window_n) const {
+    Match match;
     auto it = std::lower_bound(sorted_h_.begin(), sorted_h_.end(), h - window_h);
     for (; it != sorted_h_.end() && *it <= h + window_h; ++it) {
       const int root = order_[static_cast<std::size_t>(it - sorted_h_.begin())];
-      const double dh = (positions_[root].h - h) / window_h, dn = (positions_[root].n - n) / window_n;
+      const double dh = (systems_[root].h - h) / window_h, dn = (systems_[root].n - n) / window_n;
       const double distance = std::sqrt(dh * dh + dn * dn);
-      if (distance <= 1.0) found.push_back({distance, root, distance * distance});
+      if (distance > 1.0) continue;
+      if (match.best < 0 || distance < match.best_distance) {
+        match.second = match.best, match.second_distance = match.best_distance;
+        match.best = root, match.best_distance = distance;
+      } else if (match.second < 0 || distance < match.second_distance) {
+        match.second = root, match.second_distance = distance;
+      }
     }
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-  int nearest(double h, double n, double window_h, double window_n) const {
-    const std::vector<Candidate> found = within(h, n, window_h, window_n);
-    return found.empty() ? -1 : found.front().root;
+    return match;
   }
 
  private:
-  std::vector<Point> positions_;
+  const std::vector<SpinSystem>& systems_;
   std::vector<int> order_;
   std::vector<double> sorted_h_;
 };
 
-std::vector<Point> positions_of(const std::vector<SpinSystem>& systems) {
-  std::vector<Point> positions;
-  for (const SpinSystem& s : systems) positions.push_back({s.h, s.n});
-  return positions;
-}
-
+struct Point {
+  double h = 0.0, n = 0.0;
+};
 
 Point amide_of(const SpectrumInput& spectrum, int peak) {
   const auto& position = spectrum.list.peaks[static_cast<std::size_t>(peak)].position;
@@ -131,15 +102,10 @@ double carbon_of(const SpectrumInput& spectrum, int peak) {
   return spectrum.list.peaks[static_cast<std::size_t>(peak)].position[static_cast<std::size_t>(spectrum.axes.c)];
 }
 
-// Roots from an HSQC: one per peak, except faint peaks (below the weak share of the median
-// strength: noise, most likely), which stay unattached; a residue behind one still gets its root
-// from its 3D peaks.
+// Roots from an HSQC: one per peak.
 std::vector<SpinSystem> roots_from_hsqc(const std::vector<SpectrumInput>& spectra, int hsqc) {
   std::vector<SpinSystem> systems;
-  const double weak_below = WEAK_PEAK * median_strength(spectra[hsqc].list);
   for (int p = 0; p < static_cast<int>(spectra[hsqc].list.peaks.size()); ++p) {
-    const double strength = std::abs(height_of(spectra[hsqc].list.peaks[static_cast<std::size_t>(p)]));
-    if (strength > 0 && strength < weak_below) continue;
     const Point amide = amide_of(spectra[hsqc], p);
     SpinSystem system;
     system.h = amide.h, system.n = amide.n;
@@ -222,15 +188,15 @@ std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
 
 // The median H and N difference of a list's peaks from their nearest roots: the list's
 // referencing offset against the roots.
-std::array<double, 2> referencing_offset(const SpectrumInput& spectrum, const std::vector<Point>& roots,
+std::array<double, 2> referencing_offset(const SpectrumInput& spectrum, const std::vector<SpinSystem>& systems,
                                          const RootIndex& index) {
   std::vector<double> dh, dn;
   for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
     const Point amide = amide_of(spectrum, p);
-    const int root = index.nearest(amide.h, amide.n, WIDE_H, WIDE_N);
-    if (root < 0) continue;
-    dh.push_back(amide.h - roots[root].h);
-    dn.push_back(amide.n - roots[root].n);
+    const RootIndex::Match match = index.nearest(amide.h, amide.n, WIDE_H, WIDE_N);
+    if (match.best < 0) continue;
+    dh.push_back(amide.h - systems[match.best].h);
+    dn.push_back(amide.n - systems[match.best].n);
   }
   if (static_cast<int>(dh.size()) < LEAST_DIFFERENCES) return {0.0, 0.0};
   return {median(dh), median(dn)};
@@ -407,34 +373,6 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const
   return {previous, kept};
 }
 
-// After the split by the sequential list's carbons, strength settles what shift cannot: of two
-// HNCACB carbons of one sign within the carbon window of each other (CA of i and i-1 alike) the
-// clearly weaker is i-1; and a carbon left as residue i that is much weaker than the root's strongest i carbon is
-// an i-1 peak whose partner the sequential list misses, when its sign has no i-1 carbon yet.
-void settle_by_strength(std::vector<Carbon>& previous, std::vector<Carbon>& current, double window) {
-  for (Carbon& p : previous)
-    for (Carbon& c : current)
-      if (p.sign != 0 && p.sign == c.sign && std::abs(p.shift - c.shift) <= window && c.strength < CLEARLY_WEAKER * p.strength)
-        std::swap(p, c);
-  double strongest = 0.0;
-  for (const Carbon& c : current) strongest = std::max(strongest, c.strength);
-  for (int sign : {1, -1}) {
-    const auto same_sign = [sign](const Carbon& c) { return c.sign == sign; };
-    if (std::any_of(previous.begin(), previous.end(), same_sign) || std::count_if(current.begin(), current.end(), same_sign) == 0)
-      continue;
-    const auto weakest = std::min_element(current.begin(), current.end(), [&](const Carbon& a, const Carbon& b) {
-      return (a.sign == sign ? a.strength : strongest + 1) < (b.sign == sign ? b.strength : strongest + 1);
-    });
-    const bool lone_glycine_ca = sign < 0 && weakest->shift >= GLYCINE_CA_LOW && weakest->shift <= GLYCINE_CA_HIGH &&
-                                 std::count_if(current.begin(), current.end(), same_sign) == 1 &&
-                                 std::none_of(current.begin(), current.end(), [](const Carbon& c) { return c.sign > 0; });
-    if (!lone_glycine_ca && weakest->strength > 0 && weakest->strength < WEAK_PARTNER * strongest) {
-      previous.push_back(*weakest);
-      current.erase(weakest);
-    }
-  }
-}
-
 // One carbon per signal: of carbons of several lists within the window of each other, the first.
 std::vector<Carbon> distinct_signals(const std::vector<Carbon>& carbons, double window) {
   std::vector<Carbon> distinct;
@@ -510,10 +448,7 @@ struct Neighbours {
 };
 
 // Of the HNCACB carbons of one root, the split into i and i-1 whose i-1 pair matches the i pair
-// of another root and whose i pair matches another root's i-1 pair best (one point per shift that
-// agrees), weighed against the strengths: every sign with two carbons adds the logarithm of the
-// ratio of its i carbon to its i-1 carbon (an i peak is about twice as strong), bounded so that
-// roots agreeing in all four shifts outweigh any strengths.
+// of another root and whose i pair matches another root's i-1 pair best; ties go to strength.
 std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const std::vector<Carbon>& carbons,
                                                                         const Neighbours& neighbours, double window) {
   const auto by_strength = split_by_strength(carbons, 2);
@@ -525,12 +460,7 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const st
   if (ca_like.size() > 2 || cb_like.size() > 2 || by_strength.first.size() == 1) return by_strength;  // glycine
   const auto choices = [](std::size_t n) { return n == 2 ? std::vector<int>{0, 1} : n == 1 ? std::vector<int>{0, -1} : std::vector<int>{-1}; };
   std::pair<std::vector<Carbon>, std::vector<Carbon>> best = by_strength;
-  double best_score = -1e9;
-  const auto log_ratio = [](const std::vector<Carbon>& group, int own) {
-    if (group.size() != 2 || group[0].strength <= 0 || group[1].strength <= 0) return 0.0;
-    const double ratio = std::log(group[static_cast<std::size_t>(own)].strength / group[static_cast<std::size_t>(1 - own)].strength);
-    return std::clamp(ratio, -LARGEST_LOG_RATIO, LARGEST_LOG_RATIO);
-  };
+  int best_score = -1;
   for (const int a : choices(ca_like.size()))
     for (const int b : choices(cb_like.size())) {
       CarbonPair own, previous;
@@ -544,9 +474,8 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const st
         (k == b ? split.first : split.second).push_back(cb_like[k]);
       }
       const double tight = std::min(window, TIGHT_C);  // a wide window matches unrelated roots by chance
-      const double score = neighbours.own.best_match(previous, neighbours.self, tight) +
-                           neighbours.previous.best_match(own, neighbours.self, tight) +
-                           STRENGTH_WEIGHT * (log_ratio(ca_like, std::max(a, 0)) + log_ratio(cb_like, std::max(b, 0)));
+      const int score = neighbours.own.best_match(previous, neighbours.self, tight) +
+                        neighbours.previous.best_match(own, neighbours.self, tight);
       if (score > best_score) best_score = score, best = split;  // the first choice is the strength's
     }
   return best;
@@ -564,7 +493,6 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, const Nei
     return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
   });
   auto [previous, current] = split_with_second_look(hncacb, sequential, window);
-  if (has_sequential_list) settle_by_strength(previous, current, window);
   if (!has_sequential_list)
     std::tie(current, previous) = neighbours ? split_by_neighbours(hncacb, *neighbours, window) : split_by_strength(hncacb, 2);
   name_ca_cb(current, CA, CB, filler, window, hnca);
@@ -636,182 +564,37 @@ void settle_system(SpinSystem& system, const std::vector<SpectrumInput>& spectra
   }
 }
 
-// How many peaks a list shows at one root at most (per sign in a signed HNCACB: CA of i and
-// i-1 with one sign, their CBs with the other).
-int capacity_of(Experiment experiment, bool per_sign) {
-  switch (experiment) {
-    case Experiment::hncacb: return per_sign ? 2 : 4;
-    case Experiment::cbcaconh:
-    case Experiment::hnca:
-    case Experiment::hncaco: return 2;
-    default: return 1;
-  }
-}
-
-// The carbons attached to every root, and the roots at which a peak as strong as their own
-// found no room (two residues under one root, or a peak too many).
-struct Attachment {
-  std::vector<std::vector<Carbon>> carbons;
-  std::vector<bool> overfull;
-};
-
-
-// Whether a list that shares carbons with `experiment` (HNCACB, CBCA(CO)NH, HNCA and HN(CO)CA
-// their CAs; HNCO and HN(CA)CO their C') shows one at `shift` among a root's carbons.
-bool shown_by_partner(const std::vector<Carbon>& carbons, Experiment experiment, double shift, double window) {
-  const bool carbonyl = is_carbonyl(experiment);
-  return std::any_of(carbons.begin(), carbons.end(), [&](const Carbon& c) {
-    return c.experiment != experiment && is_carbonyl(c.experiment) == carbonyl && std::abs(c.shift - shift) <= std::min(window, TIGHT_C);
-  });
-}
-
-// The decisions of one list: every peak's root (-1 for none) and whether it fits two roots.
-struct ListDecision {
-  std::vector<int> root;
-  std::vector<bool> tied, weak;
-};
-
-// Decides the roots of one 3D list's peaks: every (peak, root) pair within the windows, strong
-// peaks before weak ones and nearest pairs first, joins while the root has room for the peak
-// (`bucket` 0/1: the sign class of a signed HNCACB). A peak as near to a second root with room as
-// to the first is tied. Then a peak left without room takes the place of a peak at a root near
-// it when that one can move to another root with room and the two fit better so.
-class ListAttacher {
- public:
-  ListAttacher(std::vector<std::vector<RootIndex::Candidate>> candidates, std::vector<int> bucket, std::vector<bool> weak,
-               std::size_t roots, int capacity)
-      : candidates_(std::move(candidates)), bucket_(std::move(bucket)), capacity_(capacity) {
-    decision_.root.assign(candidates_.size(), -1);
-    decision_.tied.assign(candidates_.size(), false);
-    decision_.weak = std::move(weak);
-    members_.resize(2 * roots);
-  }
-  ListDecision decide() {
-    std::vector<std::tuple<bool, double, int, int>> pairs;  // weak, cost, peak, candidate index
-    for (int p = 0; p < static_cast<int>(candidates_.size()); ++p)
-      for (int k = 0; k < static_cast<int>(candidates_[p].size()); ++k)
-        pairs.emplace_back(decision_.weak[p], candidates_[p][k].cost, p, k);
-    std::sort(pairs.begin(), pairs.end());
-    std::vector<bool> decided(candidates_.size(), false);
-    for (const auto& [rank, cost, p, k] : pairs) {
-      const int root = candidates_[p][k].root;
-      if (decided[p] || !has_room(root, p)) continue;
-      decided[p] = true;
-      const auto& c = candidates_[p];
-      const auto rival = std::find_if(c.begin() + k + 1, c.end(), [&](const RootIndex::Candidate& r) { return has_room(r.root, p); });
-      const bool tied = rival != c.end() && rival->distance - c[k].distance < AS_NEAR && rival->cost - cost < AS_NEAR;
-      if (tied) decision_.tied[p] = true;
-      else join(p, root);
-    }
-    for (int p = 0; p < static_cast<int>(candidates_.size()); ++p)
-      if (!decided[p] && !decision_.weak[p]) take_place(p);
-    return decision_;
-  }
-
- private:
-  std::size_t slot(int root, int p) const { return 2 * static_cast<std::size_t>(root) + static_cast<std::size_t>(bucket_[p]); }
-  bool has_room(int root, int p) const { return static_cast<int>(members_[slot(root, p)].size()) < capacity_; }
-  void join(int p, int root) {
-    decision_.root[p] = root;
-    members_[slot(root, p)].push_back(p);
-  }
-  void leave(int p) {
-    auto& members = members_[slot(decision_.root[p], p)];
-    members.erase(std::find(members.begin(), members.end(), p));
-    decision_.root[p] = -1;
-  }
-  // The best move of peak `p` at a root it left (no room elsewhere: none).
-  std::optional<RootIndex::Candidate> alternative(int p, int root) const {
-    for (const RootIndex::Candidate& c : candidates_[p])
-      if (c.root != root && has_room(c.root, p)) return c;
-    return std::nullopt;
-  }
-  // A peak left out costs as much as one at the edge of the windows.
-  void take_place(int p) {
-    for (const RootIndex::Candidate& c : candidates_[p]) {
-      for (const int q : members_[slot(c.root, p)]) {
-        const auto move = alternative(q, c.root);
-        if (!move || c.cost + move->cost >= cost_of(q, c.root) + 1.0) continue;
-        leave(q);
-        join(q, move->root);
-        join(p, c.root);
-        return;
-      }
-    }
-  }
-  double cost_of(int p, int root) const {
-    for (const RootIndex::Candidate& c : candidates_[p])
-      if (c.root == root) return c.cost;
-    return 1.0;
-  }
-
-  std::vector<std::vector<RootIndex::Candidate>> candidates_;
-  std::vector<int> bucket_;
-  int capacity_;
-  ListDecision decision_;
-  std::vector<std::vector<int>> members_;
-};
-
-// Attaches the peaks of one 3D list (see ListAttacher) and records their roles and carbons.
-void attach_list(const std::vector<SpectrumInput>& spectra, int l, const RootIndex& index, const std::vector<bool>& sidechain,
-                 const Windows& windows, const Attachment* before, Grouping& grouping, Attachment& attachment) {
-  const SpectrumInput& spectrum = spectra[l];
-  const int ca_sign = spectrum.experiment == Experiment::hncacb ? ca_sign_of(spectrum).value_or(0) : 0;
-  const double weak_below = WEAK_PEAK * median_strength(spectrum.list);
-  const auto& offset = grouping.offsets[l];
-  const std::size_t n_peaks = spectrum.list.peaks.size();
-  std::vector<std::vector<RootIndex::Candidate>> candidates(n_peaks);
-  std::vector<int> bucket(n_peaks, 0);
-  std::vector<bool> weak(n_peaks, false);
-  for (std::size_t p = 0; p < n_peaks; ++p) {
-    const Point amide = amide_of(spectrum, static_cast<int>(p));
-    candidates[p] = index.within(amide.h - offset[0], amide.n - offset[1], windows.h, windows.n);
-    if (before) {
-      const double shift = carbon_of(spectrum, static_cast<int>(p));
-      for (RootIndex::Candidate& c : candidates[p])
-        if (shown_by_partner(before->carbons[c.root], spectrum.experiment, shift, windows.c)) c.cost -= CARBON_BONUS;
-      std::sort(candidates[p].begin(), candidates[p].end());
-    }
-    const double height = height_of(spectrum.list.peaks[p]);
-    bucket[p] = ca_sign != 0 && height < 0 ? 1 : 0;
-    weak[p] = height != 0 && std::abs(height) < weak_below;
-  }
-  ListAttacher attacher(candidates, bucket, weak, grouping.systems.size(), capacity_of(spectrum.experiment, ca_sign != 0));
-  const ListDecision decision = attacher.decide();
-  for (int p = 0; p < static_cast<int>(n_peaks); ++p) {
-    Role& role = grouping.roles[l][p];
-    const int root = decision.root[p];
-    if (root < 0) {
-      if (candidates[p].empty()) continue;  // stays unattached
-      role = Role::ambiguous;               // fits two roots, or no room at any root near it
-      if (!decision.tied[p] && !decision.weak[p]) attachment.overfull[candidates[p].front().root] = true;
-      continue;
-    }
-    grouping.system_of_peak[l][p] = root;
-    if (sidechain[root]) {
-      role = Role::sidechain;
-      continue;
-    }
-    role = Role::attached;
-    const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
-    const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
-    attachment.carbons[root].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign});
-  }
-}
-
-// Attaches every 3D peak to its root (at `positions`) and records the roles; with the
-// attachment of a pass `before`, a peak whose carbon a partner list shows at a root fits it better.
-Attachment attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const std::vector<bool>& sidechain,
-                        const Windows& windows, const std::vector<Point>& positions, const Attachment* before) {
-  const RootIndex index(positions);
-  Attachment attachment{std::vector<std::vector<Carbon>>(grouping.systems.size()),
-                        std::vector<bool>(grouping.systems.size(), false)};
+// Attaches every 3D peak to its root and records the roles; returns the carbons of every root.
+std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
+                                              const std::vector<bool>& sidechain, const Windows& windows) {
+  const RootIndex index(grouping.systems);
+  std::vector<std::vector<Carbon>> carbons(grouping.systems.size());
   for (int l = 0; l < static_cast<int>(spectra.size()); ++l) {
-    if (!has_carbon(spectra[l].experiment)) continue;
-    grouping.offsets[l] = referencing_offset(spectra[l], positions, index);
-    attach_list(spectra, l, index, sidechain, windows, before, grouping, attachment);
+    const SpectrumInput& spectrum = spectra[l];
+    if (!has_carbon(spectrum.experiment)) continue;
+    grouping.offsets[l] = referencing_offset(spectrum, grouping.systems, index);
+    const int ca_sign = spectrum.experiment == Experiment::hncacb ? ca_sign_of(spectrum).value_or(0) : 0;
+    for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
+      const Point amide = amide_of(spectrum, p);
+      const auto match = index.nearest(amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1], windows.h, windows.n);
+      Role& role = grouping.roles[l][p];
+      if (match.best < 0) continue;  // stays unattached
+      if (match.second >= 0 && match.second_distance < CLEARLY_NEARER * match.best_distance) {
+        role = Role::ambiguous;
+        continue;
+      }
+      grouping.system_of_peak[l][p] = match.best;
+      if (sidechain[match.best]) {
+        role = Role::sidechain;
+        continue;
+      }
+      role = Role::attached;
+      const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
+      const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
+      carbons[match.best].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign});
+    }
   }
-  return attachment;
+  return carbons;
 }
 
 // The scatter of one nucleus from its differences between spectra at one root; a difference of
@@ -860,14 +643,13 @@ void check_lists(const std::vector<SpectrumInput>& spectra) {
         "CBCA(CO)NH), or an HNCA with an HN(CO)CA");
 }
 
-// The H and N of every 3D peak attached to no root (near none, or finding no room), with its
-// list's offset removed.
+// The H and N of every 3D peak attached to no root, with its list's offset removed.
 std::vector<Point> unattached_points(const std::vector<SpectrumInput>& spectra, const Grouping& grouping) {
   std::vector<Point> points;
   for (std::size_t l = 0; l < spectra.size(); ++l) {
     if (!has_carbon(spectra[l].experiment)) continue;
     for (int p = 0; p < static_cast<int>(spectra[l].list.peaks.size()); ++p)
-      if (grouping.roles[l][p] == Role::unattached || grouping.roles[l][p] == Role::ambiguous) {
+      if (grouping.roles[l][p] == Role::unattached) {
         const Point amide = amide_of(spectra[l], p);
         points.push_back({amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1]});
       }
@@ -922,38 +704,10 @@ Grouping rooted(const std::vector<SpectrumInput>& spectra) {
   return grouping;
 }
 
-// Every 3D peak unattached again.
-void detach_3d_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
-  for (std::size_t l = 0; l < spectra.size(); ++l)
-    if (has_carbon(spectra[l].experiment)) {
-      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
-      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
-    }
-}
-
-// Every root at the mean H and N of its HSQC peak and its attached 3D peaks (their lists'
-// offsets removed): a better estimate of the amide than one peak.
-std::vector<Point> refined_positions(const std::vector<SpectrumInput>& spectra, const Grouping& grouping,
-                                     const Attachment& attachment) {
-  std::vector<Point> positions;
-  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
-    Point sum;
-    int count = 0;
-    const auto add = [&](const PeakRef& ref) {
-      const Point amide = amide_of(spectra[ref.list], ref.peak);
-      sum.h += amide.h - grouping.offsets[ref.list][0], sum.n += amide.n - grouping.offsets[ref.list][1], ++count;
-    };
-    for (const PeakRef& root : grouping.systems[s].roots) add(root);
-    for (const Carbon& c : attachment.carbons[s]) add(c.ref);
-    positions.push_back(count > 0 ? Point{sum.h / count, sum.n / count} : Point{grouping.systems[s].h, grouping.systems[s].n});
-  }
-  return positions;
-}
-
 // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
 // become roots too. True when there were any (the 3D peaks are then detached, to attach again).
 bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
-  const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 3);
+  const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
   if (extra.empty()) return false;
   grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
   for (std::size_t l = 0; l < spectra.size(); ++l)
@@ -965,9 +719,8 @@ bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Gr
 }
 
 // Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles.
-void name_carbons(const std::vector<SpectrumInput>& spectra, const Attachment& attachment,
+void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<std::vector<Carbon>>& carbons,
                   const std::vector<bool>& sidechain, double window, Neighbours* neighbours, Grouping& grouping) {
-  const auto& carbons = attachment.carbons;
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
     SpinSystem& system = grouping.systems[s];
     for (const PeakRef& root : system.roots) {
@@ -981,7 +734,6 @@ void name_carbons(const std::vector<SpectrumInput>& spectra, const Attachment& a
     for (const Carbon& c : carbons[s])
       if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
     settle_system(system, spectra);
-    system.ambiguous = system.ambiguous || attachment.overfull[s];
   }
 }
 
@@ -1033,22 +785,17 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   const Windows windows = windows_of(options);
   Grouping grouping = rooted(spectra);
   std::vector<bool> sidechain = sidechain_roots(grouping.systems);
-  Attachment attachment = attach_peaks(spectra, grouping, sidechain, windows, positions_of(grouping.systems), nullptr);
+  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
   check_every_list_attached(spectra, grouping);
   if (add_roots_of_unattached_peaks(spectra, grouping)) {
     sidechain = sidechain_roots(grouping.systems);
-    attachment = attach_peaks(spectra, grouping, sidechain, windows, positions_of(grouping.systems), nullptr);
+    carbons = attach_peaks(spectra, grouping, sidechain, windows);
   }
-  for (int pass = 0; pass < REFINING_PASSES; ++pass) {
-    const std::vector<Point> refined = refined_positions(spectra, grouping, attachment);
-    detach_3d_peaks(spectra, grouping);
-    attachment = attach_peaks(spectra, grouping, sidechain, windows, refined, &attachment);
-  }
-  name_carbons(spectra, attachment, sidechain, windows.c, nullptr, grouping);
+  name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping);
   for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
     Neighbours neighbours = neighbours_of(grouping);
-    renew_for_naming(attachment.carbons, grouping);
-    name_carbons(spectra, attachment, sidechain, windows.c, &neighbours, grouping);
+    renew_for_naming(carbons, grouping);
+    name_carbons(spectra, carbons, sidechain, windows.c, &neighbours, grouping);
   }
   leave_out_sidechains(sidechain, grouping);
   measure_spreads(spectra, grouping);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -191,87 +190,6 @@ TEST(Grouping, MeasuresTheScatterOfEveryNucleus) {
   EXPECT_EQ(overridden.tolerance.h, 0.05);
   EXPECT_NEAR(overridden.tolerance.n, 2 * truth[1], 0.5 * truth[1]);
 }
-
-// Faults of crowded or incomplete lists, each set up on the twelve residues; the residues
-// `checked` must have all their carbons in the right slots.
-struct HardCase {
-  const char* name;
-  std::function<void(std::vector<Residue>&)> change_residues;
-  std::function<void(const std::vector<Residue>&, std::vector<SpectrumInput>&)> change_lists;
-  std::vector<std::size_t> checked;
-  std::size_t systems;
-  double tolerance = 1e-9;  // a slot's shift is the mean of its peaks
-};
-
-class GroupsHardCases : public ::testing::TestWithParam<HardCase> {};
-
-bool at_residue(const formats::Peak& peak, const Residue& r) { return peak.position[0] == r.h && peak.position[1] == r.n; }
-
-void move_3d_peaks(std::vector<SpectrumInput>& set, const Residue& r, double by_h) {
-  for (SpectrumInput& spectrum : set)
-    if (spectrum.experiment != Experiment::hsqc)
-      for (formats::Peak& peak : spectrum.list.peaks)
-        if (at_residue(peak, r)) peak.position[0] += by_h;
-}
-
-formats::Peak* carbon_peak(SpectrumInput& spectrum, const Residue& r, double carbon) {
-  for (formats::Peak& peak : spectrum.list.peaks)
-    if (at_residue(peak, r) && peak.position[2] == carbon) return &peak;
-  return nullptr;
-}
-
-TEST_P(GroupsHardCases, EveryCarbonInItsSlot) {
-  const HardCase& c = GetParam();
-  Simulated s;
-  s.residues = test_lists::twelve_residues();
-  if (c.change_residues) c.change_residues(s.residues);
-  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
-  c.change_lists(s.residues, set);
-  const Grouping grouping = group_spin_systems(set, {});
-  EXPECT_EQ(grouping.systems.size(), c.systems);
-  for (const std::size_t i : c.checked) {
-    const SpinSystem& system = system_at(grouping, s.residues[i]);
-    const std::string where = "residue " + std::to_string(i);
-    expect_shift(system, CA, s.residues[i].ca, c.tolerance, where);
-    expect_shift(system, CB, s.residues[i].cb, c.tolerance, where);
-    expect_shift(system, CA_PREVIOUS, s.residues[i - 1].ca, c.tolerance, where);
-    expect_shift(system, CB_PREVIOUS, s.residues[i - 1].cb, c.tolerance, where);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GroupsHardCases,
-    ::testing::Values(
-        // Two roots 0.03 ppm apart in H, the 3D peaks of each 0.012 ppm towards the other: every
-        // peak fits both roots, its own one better.
-        HardCase{"NeighbouringRootsKeepTheirOwnPeaks",
-                 [](std::vector<Residue>& r) { r.push_back({r[5].h + 0.03, r[5].n, 61.7, 33.1}); },
-                 [](const std::vector<Residue>& r, std::vector<SpectrumInput>& set) {
-                   move_3d_peaks(set, r[5], 0.012);
-                   move_3d_peaks(set, r[12], -0.012);
-                 },
-                 {5, 12}, 13},
-        // A faint HSQC peak (noise) beside residue 5 takes none of its peaks and is no root.
-        HardCase{"FaintHsqcPeakIsNoRoot", nullptr,
-                 [](const std::vector<Residue>& r, std::vector<SpectrumInput>& set) {
-                   test_lists::ListMaker({}).add(set[0].list, {r[5].h + 0.01, r[5].n, 0, 0}, 0.0, 5.0, false);
-                 },
-                 {5}, 12},
-        // CA of 8 within 0.06 ppm of the CA of 7, and the CBCA(CO)NH's CA(i-1) nearer the CA of 8:
-        // the weaker of the two HNCACB CAs is the i-1 one.
-        HardCase{"CloseCaOfIAndIMinusOneToldByStrength", [](std::vector<Residue>& r) { r[8].ca = r[7].ca + 0.06; },
-                 [](const std::vector<Residue>& r, std::vector<SpectrumInput>& set) {
-                   carbon_peak(set[2], r[8], r[7].ca)->position[2] += 0.04;
-                 },
-                 {8}, 12, 0.025},
-        // The CBCA(CO)NH misses the CB(i-1) of residue 8: the weak lone HNCACB CB is i-1 all the same.
-        HardCase{"SequentialListMissingAPartner", nullptr,
-                 [](const std::vector<Residue>& r, std::vector<SpectrumInput>& set) {
-                   auto& peaks = set[2].list.peaks;
-                   peaks.erase(peaks.begin() + (carbon_peak(set[2], r[8], r[7].cb) - peaks.data()));
-                 },
-                 {8}, 12}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
   const char* name;
