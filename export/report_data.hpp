@@ -44,7 +44,7 @@ struct UnassignedItem {
 
 struct ReportData {
   std::string title;
-  std::vector<std::string> sources;  // result files the consensus was formed from
+  std::vector<std::string> sources;  // result data files and confidence files the consensus was formed from
   std::vector<ReportResidue> residues;
   std::vector<UnassignedItem> unassigned;
   double high_threshold = 0.0, medium_threshold = 0.0;

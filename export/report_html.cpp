@@ -167,8 +167,8 @@ std::string header_section(const ReportData& report) {
   if (report.sources.empty()) {
     html += "<p class=\"note\">Sources: none named.</p>\n";
   } else {
-    html += "<p class=\"note\">Consensus of " + std::to_string(report.sources.size()) + " result file" +
-            (report.sources.size() == 1 ? "" : "s") + ":</p>\n<ul class=\"sources\">\n";
+    // The sources are result data files and the confidence files that came with them.
+    html += "<p class=\"note\">Formed from these files:</p>\n<ul class=\"sources\">\n";
     for (const std::string& source : report.sources) html += "<li><code>" + escape_html(source) + "</code></li>\n";
     html += "</ul>\n";
   }
