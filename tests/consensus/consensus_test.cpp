@@ -8,20 +8,20 @@ namespace orvelle::consensus {
 namespace {
 
 // One residue, one table: each run gives its best peak and, optionally, its sampled shares.
-struct RunSpec {
+struct RunCase {
   int best = 0;
   std::map<int, double> shares;  // empty: the run has no confidence file
 };
 
-RunResult one_cell_run(const RunSpec& spec) {
-  RunResult run{"run", {{spec.best}}, std::nullopt};
-  if (!spec.shares.empty()) run.confidence = RunConfidence{"conf", {{spec.shares}}};
+RunResult one_cell_run(const RunCase& run_case) {
+  RunResult run{"run", {{run_case.best}}, std::nullopt};
+  if (!run_case.shares.empty()) run.confidence = RunConfidence{"conf", {{run_case.shares}}};
   return run;
 }
 
 struct CellCase {
   const char* name;
-  std::vector<RunSpec> runs;
+  std::vector<RunCase> runs;
   int peak;
   double share;
   std::vector<PeakShare> alternatives;
@@ -32,7 +32,7 @@ class ConsensusCell : public ::testing::TestWithParam<CellCase> {};
 TEST_P(ConsensusCell, PicksThePeakOfHighestMeanSupport) {
   const CellCase& c = GetParam();
   std::vector<RunResult> runs;
-  for (const RunSpec& spec : c.runs) runs.push_back(one_cell_run(spec));
+  for (const RunCase& run_case : c.runs) runs.push_back(one_cell_run(run_case));
   const Consensus consensus = form_consensus(runs, "K", 1, Thresholds{});
   ASSERT_EQ(consensus.residues.size(), 1u);
   const TableChoice& choice = consensus.residues[0].tables.at(0);
