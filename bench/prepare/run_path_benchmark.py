@@ -22,8 +22,8 @@ run is printed beside them.
 
 usage: run_path_benchmark.py [--build build/pathbench] [--work /tmp/orvelle-path-bench]
                              [--proteins gb1,ubiquitin,lfabp,srii,mbp] [--seeds 1,2] [--seconds 60]
-                             [--run-seed 1] [--jobs 3] [--first-core 0]
-Writes WORK/path_benchmark.tsv and prints the table and the medians."""
+                             [--run-seed 1] [--jobs 3] [--first-core 0] [--rescore]
+--rescore scores the runs already in WORK again. Writes WORK/path_benchmark.tsv and prints the table and the medians."""
 import argparse
 import concurrent.futures
 import os
@@ -156,6 +156,12 @@ def prepare_sets(build, work, protein, seed):
     return direct, path
 
 
+def sweeps_done(folder):
+    """The sweeps of the last round the run printed."""
+    rounds = [line.split() for line in open(os.path.join(folder, 'stdout.txt')) if line.startswith(' Round ')]
+    return int(rounds[-1][3]) if rounds else 0
+
+
 def anneal(build, folder, control, run_seed, cores):
     with open(os.path.join(folder, 'control_run.txt'), 'w') as f:
         f.write(control)
@@ -175,12 +181,21 @@ def main():
     parser.add_argument('--run-seed', type=int, default=1)
     parser.add_argument('--jobs', type=int, default=3)
     parser.add_argument('--first-core', type=int, default=0)
+    parser.add_argument('--rescore', action='store_true', help='only score the runs already in WORK')
     args = parser.parse_args()
     build, work = os.path.abspath(args.build), os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     cases = [(p, int(s)) for p in args.proteins.split(',') for s in args.seeds.split(',')]
-    sets = {case: prepare_sets(build, work, *case) for case in cases}
+    if args.rescore:
+        sets = {(p, s): (os.path.join(work, f'{p}-{s}', 'direct'), os.path.join(work, f'{p}-{s}', 'path'))
+                for p, s in cases}
+    else:
+        sets = {case: prepare_sets(build, work, *case) for case in cases}
+        run_all(build, sets, args)
+    report(build, work, sets, args)
 
+
+def run_all(build, sets, args):
     slots = queue.Queue()
     for k in range(args.jobs):
         slots.put(f'{args.first_core + 2 * k},{args.first_core + 2 * k + 1}')
@@ -201,6 +216,8 @@ def main():
         for future in futures:
             future.result()
 
+
+def report(build, work, sets, args):
     rows = []
     for (protein, seed), (direct, path) in sets.items():
         counted, direct_right = residue_outcome(os.path.join(direct, 'truth.txt'), os.path.join(direct, 'result_anneal.txt'))
@@ -212,24 +229,25 @@ def main():
             sys.exit(f'{protein} seed {seed}: the residue count differs from orvelle_score '
                      f'({direct_score}, {path_score})')
         path_right_counted = len(path_right & counted)
-        rows.append((protein, seed, len(counted), len(direct_right), path_right_counted, path_score[0], path_score[1]))
+        rows.append((protein, seed, len(counted), len(direct_right), path_right_counted, len(path_counted & counted),
+                     path_score[0], path_score[1], sweeps_done(direct), sweeps_done(path)))
 
-    header = ('protein\tseed\tresidues_counted\tdirect_right\tpath_right\tdirect_%\tpath_%\tdifference\t'
-              'path_orvelle_score_right\tpath_orvelle_score_counted')
+    header = ('protein\tseed\tresidues_counted\tdirect_right\tpath_right\tcounted_with_path_rows\tdirect_%\tpath_%\tdifference\t'
+              'path_orvelle_score_right\tpath_orvelle_score_counted\tdirect_sweeps\tpath_sweeps')
     lines = [header]
-    print('| protein | seed | residues counted | direct right | path right | direct % | path % | difference |'
-          ' path by orvelle_score alone |')
-    print('|---|---:|---:|---:|---:|---:|---:|---:|---|')
+    print('| protein | seed | residues counted | direct right | path right | counted with a true prepared row | direct % | path % | difference |'
+          ' path by orvelle_score alone | sweeps direct / path |')
+    print('|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|')
     differences, directs, paths = [], [], []
-    for protein, seed, counted, direct_right, path_right, score_right, score_counted in rows:
+    for protein, seed, counted, direct_right, path_right, reachable, score_right, score_counted, sweeps_d, sweeps_p in rows:
         d, p = 100.0 * direct_right / counted, 100.0 * path_right / counted
         directs.append(d)
         paths.append(p)
         differences.append(p - d)
-        print(f'| {protein} | {seed} | {counted} | {direct_right} | {path_right} | {d:.1f} | {p:.1f} | {p - d:+.1f} |'
-              f' {score_right} of {score_counted} |')
-        lines.append(f'{protein}\t{seed}\t{counted}\t{direct_right}\t{path_right}\t{d:.1f}\t{p:.1f}\t{p - d:+.1f}\t'
-                     f'{score_right}\t{score_counted}')
+        print(f'| {protein} | {seed} | {counted} | {direct_right} | {path_right} | {reachable} | {d:.1f} | {p:.1f} | {p - d:+.1f} |'
+              f' {score_right} of {score_counted} | {sweeps_d} / {sweeps_p} |')
+        lines.append(f'{protein}\t{seed}\t{counted}\t{direct_right}\t{path_right}\t{reachable}\t{d:.1f}\t{p:.1f}\t{p - d:+.1f}\t'
+                     f'{score_right}\t{score_counted}\t{sweeps_d}\t{sweeps_p}')
     print(f'medians: direct {statistics.median(directs):.1f} %, path {statistics.median(paths):.1f} %, '
           f'difference {statistics.median(differences):+.1f} points ({args.seconds} s, run seed {args.run_seed})')
     out = os.path.join(work, 'path_benchmark.tsv')
