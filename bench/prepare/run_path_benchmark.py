@@ -18,7 +18,8 @@ per-peak truth files. The residues counted differ between the two (the lists and
 out different peaks, and a prepared set may lack spin systems the grouping missed), so both
 percentages are taken over the residues with a true peak in the direct set; a residue with no
 true row in the prepared set counts as wrong for the path. orvelle_score's own figure of each
-run is printed beside them.
+run is printed beside them, and for both runs the sweeps reached and by how much the likelihood
+of the assignment found exceeds that of the true assignment (a run of one sweep started from it).
 
 usage: run_path_benchmark.py [--build build/pathbench] [--work /tmp/orvelle-path-bench]
                              [--proteins gb1,ubiquitin,lfabp,srii,mbp] [--seeds 1,2] [--seconds 60]
@@ -162,6 +163,31 @@ def sweeps_done(folder):
     return int(rounds[-1][3]) if rounds else 0
 
 
+def best_likelihood(folder):
+    lines = open(os.path.join(folder, 'stdout.txt')).read().split('final results')[-1].splitlines()
+    return float(lines[2].split()[5])
+
+
+def truth_likelihood(build, folder):
+    """The likelihood of the true assignment: the start of a run of one sweep from it."""
+    n_residues, tables = read_truth(os.path.join(folder, 'truth.txt'))
+    with open(os.path.join(folder, 'truth_result.txt'), 'w') as f:
+        f.write(' Output_data\n')
+        for peaks in tables:
+            f.write(' '.join(str(peaks.index(r) + 1 if r in peaks else 0) for r in range(1, n_residues + 1)) + '\n')
+    control = open(os.path.join(folder, 'control_run.txt')).read().replace('\nNULL\n', '\ntruth_result.txt\n', 1)
+    # Its result goes to files of its own: result_anneal.txt stays the run's.
+    control = control.replace('\nresult_anneal.txt\n', '\nresult_truth.txt\n', 1).replace('\ntable_anneal_\n', '\ntable_truth_\n', 1)
+    if 'result_truth.txt' not in control:
+        sys.exit(f'{folder}/control_run.txt names no result_anneal.txt')
+    control = set_parameter(set_parameter(control, 'run time in seconds', 0), 'number of sweeps', 1)
+    with open(os.path.join(folder, 'control_truth.txt'), 'w') as f:
+        f.write(control)
+    output = run([os.path.join(build, 'orvelle_anneal')], cwd=folder, stdin='control_truth.txt\n1\n')
+    match = re.search(r'likelihood range[^\[]*\[\s*(\S+)', output)
+    return float(match.group(1))
+
+
 def anneal(build, folder, control, run_seed, cores):
     with open(os.path.join(folder, 'control_run.txt'), 'w') as f:
         f.write(control)
@@ -230,24 +256,27 @@ def report(build, work, sets, args):
                      f'({direct_score}, {path_score})')
         path_right_counted = len(path_right & counted)
         rows.append((protein, seed, len(counted), len(direct_right), path_right_counted, len(path_counted & counted),
-                     path_score[0], path_score[1], sweeps_done(direct), sweeps_done(path)))
+                     path_score[0], path_score[1], sweeps_done(direct), sweeps_done(path),
+                     best_likelihood(direct) - truth_likelihood(build, direct),
+                     best_likelihood(path) - truth_likelihood(build, path)))
 
     header = ('protein\tseed\tresidues_counted\tdirect_right\tpath_right\tcounted_with_path_rows\tdirect_%\tpath_%\tdifference\t'
-              'path_orvelle_score_right\tpath_orvelle_score_counted\tdirect_sweeps\tpath_sweeps')
+              'path_orvelle_score_right\tpath_orvelle_score_counted\tdirect_sweeps\tpath_sweeps\t'
+              'direct_best_minus_true_likelihood\tpath_best_minus_true_likelihood')
     lines = [header]
     print('| protein | seed | residues counted | direct right | path right | counted with a true prepared row | direct % | path % | difference |'
-          ' path by orvelle_score alone | sweeps direct / path |')
-    print('|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|')
+          ' path by orvelle_score alone | sweeps direct / path | best minus true likelihood direct / path |')
+    print('|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---|')
     differences, directs, paths = [], [], []
-    for protein, seed, counted, direct_right, path_right, reachable, score_right, score_counted, sweeps_d, sweeps_p in rows:
+    for protein, seed, counted, direct_right, path_right, reachable, score_right, score_counted, sweeps_d, sweeps_p, gap_d, gap_p in rows:
         d, p = 100.0 * direct_right / counted, 100.0 * path_right / counted
         directs.append(d)
         paths.append(p)
         differences.append(p - d)
         print(f'| {protein} | {seed} | {counted} | {direct_right} | {path_right} | {reachable} | {d:.1f} | {p:.1f} | {p - d:+.1f} |'
-              f' {score_right} of {score_counted} | {sweeps_d} / {sweeps_p} |')
+              f' {score_right} of {score_counted} | {sweeps_d} / {sweeps_p} | {gap_d:+.1f} / {gap_p:+.1f} |')
         lines.append(f'{protein}\t{seed}\t{counted}\t{direct_right}\t{path_right}\t{reachable}\t{d:.1f}\t{p:.1f}\t{p - d:+.1f}\t'
-                     f'{score_right}\t{score_counted}\t{sweeps_d}\t{sweeps_p}')
+                     f'{score_right}\t{score_counted}\t{sweeps_d}\t{sweeps_p}\t{gap_d:.3f}\t{gap_p:.3f}')
     print(f'medians: direct {statistics.median(directs):.1f} %, path {statistics.median(paths):.1f} %, '
           f'difference {statistics.median(differences):+.1f} points ({args.seconds} s, run seed {args.run_seed})')
     out = os.path.join(work, 'path_benchmark.tsv')
