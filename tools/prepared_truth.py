@@ -6,7 +6,9 @@
 reads spin_systems.txt of the prepared set and the simulator's <experiment>_truth.txt files beside
 the peak lists, and writes the truth file orvelle_score reads (table, row, residue). A row's residue
 is the one most of its source peaks' amide dimensions belong to (residue numbers of the sequence,
-counted from 1); a row made only of noise or side-chain peaks is a noise row (0).
+counted from 1); a row made only of noise or side-chain peaks is a noise row (0), and so is every
+row of a residue but the one with most of its peaks where the grouping split them over several rows
+of one table.
 """
 import collections
 import os
@@ -57,11 +59,22 @@ def main():
             if residue is not None:
                 votes[(int(r[1]), int(r[2]))][residue - first_number + 1] += 1
     rows = sorted((int(r[1]), int(r[2])) for r in records if r[0] == 'row')
+    residue_of_row = {}
+    for table, row in rows:
+        counts = votes.get((table, row))
+        residue_of_row[(table, row)] = counts.most_common(1)[0] if counts else (0, 0)
+    # A residue has at most one true row per table: where the grouping split a residue's peaks
+    # over several rows, the row with most of its peaks (the first of a tie) is its row, the
+    # others are noise rows.
+    true_row = {}
+    for (table, row), (residue, count) in residue_of_row.items():
+        if residue and count > residue_of_row[true_row.setdefault((table, residue), (table, row))][1]:
+            true_row[(table, residue)] = (table, row)
     print('# true residue of every table row: table, row, residue (0: a noise row)')
     print(f'residues {n_residues} tables {len(tables)}')
     for table, row in rows:
-        counts = votes.get((table, row))
-        print(table, row, counts.most_common(1)[0][0] if counts else 0)
+        residue = residue_of_row[(table, row)][0]
+        print(table, row, residue if residue and true_row[(table, residue)] == (table, row) else 0)
 
 
 if __name__ == '__main__':

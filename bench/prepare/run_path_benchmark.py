@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Accuracy of the whole peak-list path against tables made directly.
+
+For every protein of ../shared/data/shifts and simulation seed, one orvelle_simulate run
+(--tolerance-factor 2 --peak-lists sparky, default missing peaks and noise peaks) gives both the
+spectrum tables and the Sparky lists of the same shifts and noise. Then:
+
+  direct: orvelle_anneal on the simulator's tables (likelihood, the control file of
+          bench/anneal/run_benchmark.sh with OBJECTIVE=likelihood);
+  path:   orvelle_prepare on the HSQC, HNCACB and CBCA(CO)NH lists, orvelle_anneal on its
+          control_anneal.txt with the run time, sweeps, replicas, threads, final assignments and
+          confidence sweeps (none) set as for the direct run.
+
+Both runs have the same run seed and budget (seconds, 2 replicas on 2 threads), each pinned with
+taskset to two cores of its own. Both are scored with orvelle_score: the direct run against the
+simulator's truth.txt, the path against the truth file tools/prepared_truth.py makes from the
+per-peak truth files. The residues counted differ between the two (the lists and the tables leave
+out different peaks, and a prepared set may lack spin systems the grouping missed), so both
+percentages are taken over the residues with a true peak in the direct set; a residue with no
+true row in the prepared set counts as wrong for the path. orvelle_score's own figure of each
+run is printed beside them, and for both runs the sweeps reached and by how much the likelihood
+of the assignment found exceeds that of the true assignment (a run of one sweep started from it).
+
+usage: run_path_benchmark.py [--build build/pathbench] [--work /tmp/orvelle-path-bench]
+                             [--proteins gb1,ubiquitin,lfabp,srii,mbp] [--seeds 1,2] [--seconds 60]
+                             [--run-seed 1] [--jobs 3] [--first-core 0] [--rescore]
+--rescore scores the runs already in WORK again. Writes WORK/path_benchmark.tsv and prints the table and the medians."""
+import argparse
+import concurrent.futures
+import os
+import queue
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SHIFTS = os.path.join(ROOT, '..', 'shared', 'data', 'shifts')
+EXPERIMENTS = ['hsqc', 'hncacb', 'cbcaconh']
+
+DIRECT_CONTROL = """ORVELLE_ANNEAL   tables simulated directly
+input files
+sequence.txt
+2         number of tables
+intra.txt
+sequential.txt
+connections.txt
+NULL
+result_anneal.txt
+table_anneal_
+parameters
+{seconds}        run time in seconds
+0         number of sweeps
+3.0       start temperature
+0.75      end temperature
+2         number of replicas
+2         number of threads
+1         number of final assignments
+likelihood        objective
+1.0       residue-type weight
+3         CA column of the intra-residue table
+4         CB column of the intra-residue table
+0         the sequential table measures no CA of its own residue
+0         nor a CB
+0         confidence sweeps
+"""
+
+
+def run(command, cwd=None, stdin=None):
+    result = subprocess.run(command, cwd=cwd, input=stdin, capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f'{" ".join(command)} ended with {result.returncode}:\n{result.stdout}\n{result.stderr}')
+    return result.stdout
+
+
+def set_parameter(text, name, value):
+    """The control file with the value of the parameter line that names NAME replaced."""
+    pattern = re.compile(r'^\s*\S+(\s+' + re.escape(name) + r'.*)$', re.MULTILINE)
+    text, count = pattern.subn(lambda m: f'{value}{m.group(1)}', text, count=1)
+    if count != 1:
+        sys.exit(f'the control file has no line "{name}"')
+    return text
+
+
+def path_control(text, seconds):
+    for name, value in (('run time in seconds', seconds), ('number of sweeps', 0), ('number of replicas', 2),
+                        ('number of threads', 2), ('number of final assignments', 1)):
+        text = set_parameter(text, name, value)
+    # Without the confidence sampling, as the direct run.
+    if 'confidence sweeps' in text:
+        return set_parameter(text, 'confidence sweeps', 0)
+    return text.rstrip('\n') + '\n0         confidence sweeps\n'
+
+
+def read_truth(path):
+    """Per table, the true residue of every peak (0: noise)."""
+    tables = {}
+    for line in open(path):
+        words = line.split()
+        if not words or words[0].startswith('#') or words[0] == 'residues':
+            if words and words[0] == 'residues':
+                n_residues, n_tables = int(words[1]), int(words[3])
+            continue
+        tables.setdefault(int(words[0]), []).append(int(words[2]))
+    return n_residues, [tables.get(t, []) for t in range(1, n_tables + 1)]
+
+
+def read_first_individual(path, n_residues, n_tables):
+    words = open(path).read().split()
+    values = [int(w) for w in words if not w.startswith('Output_data')]
+    return [values[t * n_residues:(t + 1) * n_residues] for t in range(n_tables)]
+
+
+def residue_outcome(truth_path, result_path):
+    """Residues with a true peak, and those right (orvelle_score's rule: every table holds the
+    true peak, or nothing where the residue has none), both as sets of residue numbers."""
+    n_residues, tables = read_truth(truth_path)
+    placed = read_first_individual(result_path, n_residues, len(tables))
+    with_peaks, right = set(), set()
+    for r in range(1, n_residues + 1):
+        true_peaks = [peaks.index(r) + 1 if r in peaks else 0 for peaks in tables]
+        if not any(true_peaks):
+            continue
+        with_peaks.add(r)
+        if all(placed[t][r - 1] == true_peaks[t] for t in range(len(tables))):
+            right.add(r)
+    return with_peaks, right
+
+
+def score_line(build, result_path, truth_path):
+    """(right, counted) of orvelle_score's best individual."""
+    output = run([os.path.join(build, 'orvelle_score'), result_path, truth_path])
+    match = re.search(r'best individual \d+: (\d+) of (\d+) residues right', output)
+    if not match:
+        sys.exit(f'orvelle_score printed no best individual:\n{output}')
+    return int(match.group(1)), int(match.group(2))
+
+
+def prepare_sets(build, work, protein, seed):
+    folder = os.path.join(work, f'{protein}-{seed}')
+    shutil.rmtree(folder, ignore_errors=True)
+    simulated = os.path.join(folder, 'simulated')
+    os.makedirs(folder)
+    run([os.path.join(build, 'orvelle_simulate'), '--shifts', os.path.join(SHIFTS, protein + '.csv'), '--out',
+         simulated, '--seed', str(seed), '--tolerance-factor', '2', '--peak-lists', 'sparky'])
+    direct = os.path.join(folder, 'direct')
+    shutil.copytree(simulated, direct)
+    path = os.path.join(folder, 'path')
+    command = [os.path.join(build, 'orvelle_prepare'), '--sequence', os.path.join(simulated, 'sequence.fasta')]
+    for experiment in EXPERIMENTS:
+        command += ['--peaks', f'{experiment}={os.path.join(simulated, experiment + ".list")}']
+    run(command + ['--out', path])
+    with open(os.path.join(path, 'truth.txt'), 'w') as f:
+        f.write(run([sys.executable, os.path.join(ROOT, 'tools', 'prepared_truth.py'), path, simulated]))
+    return direct, path
+
+
+def sweeps_done(folder):
+    """The sweeps of the last round the run printed."""
+    rounds = [line.split() for line in open(os.path.join(folder, 'stdout.txt')) if line.startswith(' Round ')]
+    return int(rounds[-1][3]) if rounds else 0
+
+
+def best_likelihood(folder):
+    lines = open(os.path.join(folder, 'stdout.txt')).read().split('final results')[-1].splitlines()
+    return float(lines[2].split()[5])
+
+
+def truth_likelihood(build, folder):
+    """The likelihood of the true assignment: the start of a run of one sweep from it."""
+    n_residues, tables = read_truth(os.path.join(folder, 'truth.txt'))
+    with open(os.path.join(folder, 'truth_result.txt'), 'w') as f:
+        f.write(' Output_data\n')
+        for peaks in tables:
+            f.write(' '.join(str(peaks.index(r) + 1 if r in peaks else 0) for r in range(1, n_residues + 1)) + '\n')
+    control = open(os.path.join(folder, 'control_run.txt')).read().replace('\nNULL\n', '\ntruth_result.txt\n', 1)
+    # Its result goes to files of its own: result_anneal.txt stays the run's.
+    control = control.replace('\nresult_anneal.txt\n', '\nresult_truth.txt\n', 1).replace('\ntable_anneal_\n', '\ntable_truth_\n', 1)
+    if 'result_truth.txt' not in control:
+        sys.exit(f'{folder}/control_run.txt names no result_anneal.txt')
+    control = set_parameter(set_parameter(control, 'run time in seconds', 0), 'number of sweeps', 1)
+    with open(os.path.join(folder, 'control_truth.txt'), 'w') as f:
+        f.write(control)
+    output = run([os.path.join(build, 'orvelle_anneal')], cwd=folder, stdin='control_truth.txt\n1\n')
+    match = re.search(r'likelihood range[^\[]*\[\s*(\S+)', output)
+    return float(match.group(1))
+
+
+def anneal(build, folder, control, run_seed, cores):
+    with open(os.path.join(folder, 'control_run.txt'), 'w') as f:
+        f.write(control)
+    output = run(['taskset', '-c', cores, os.path.join(build, 'orvelle_anneal')], cwd=folder,
+                 stdin=f'control_run.txt\n{run_seed}\n')
+    with open(os.path.join(folder, 'stdout.txt'), 'w') as f:
+        f.write(output)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--build', default=os.path.join(ROOT, 'build', 'pathbench'))
+    parser.add_argument('--work', default='/tmp/orvelle-path-bench')
+    parser.add_argument('--proteins', default='gb1,ubiquitin,lfabp,srii,mbp')
+    parser.add_argument('--seeds', default='1,2')
+    parser.add_argument('--seconds', type=int, default=60)
+    parser.add_argument('--run-seed', type=int, default=1)
+    parser.add_argument('--jobs', type=int, default=3)
+    parser.add_argument('--first-core', type=int, default=0)
+    parser.add_argument('--rescore', action='store_true', help='only score the runs already in WORK')
+    args = parser.parse_args()
+    build, work = os.path.abspath(args.build), os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    cases = [(p, int(s)) for p in args.proteins.split(',') for s in args.seeds.split(',')]
+    if args.rescore:
+        sets = {(p, s): (os.path.join(work, f'{p}-{s}', 'direct'), os.path.join(work, f'{p}-{s}', 'path'))
+                for p, s in cases}
+    else:
+        sets = {case: prepare_sets(build, work, *case) for case in cases}
+        run_all(build, sets, args)
+    report(build, work, sets, args)
+
+
+def run_all(build, sets, args):
+    slots = queue.Queue()
+    for k in range(args.jobs):
+        slots.put(f'{args.first_core + 2 * k},{args.first_core + 2 * k + 1}')
+
+    def one_run(folder, control):
+        cores = slots.get()
+        try:
+            anneal(build, folder, control, args.run_seed, cores)
+        finally:
+            slots.put(cores)
+
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        futures = []
+        for direct, path in sets.values():
+            futures.append(pool.submit(one_run, direct, DIRECT_CONTROL.format(seconds=args.seconds)))
+            control = path_control(open(os.path.join(path, 'control_anneal.txt')).read(), args.seconds)
+            futures.append(pool.submit(one_run, path, control))
+        for future in futures:
+            future.result()
+
+
+def report(build, work, sets, args):
+    rows = []
+    for (protein, seed), (direct, path) in sets.items():
+        counted, direct_right = residue_outcome(os.path.join(direct, 'truth.txt'), os.path.join(direct, 'result_anneal.txt'))
+        path_counted, path_right = residue_outcome(os.path.join(path, 'truth.txt'), os.path.join(path, 'result_anneal.txt'))
+        direct_score = score_line(build, os.path.join(direct, 'result_anneal.txt'), os.path.join(direct, 'truth.txt'))
+        path_score = score_line(build, os.path.join(path, 'result_anneal.txt'), os.path.join(path, 'truth.txt'))
+        # The count of this script must be orvelle_score's before it is restricted.
+        if direct_score != (len(direct_right), len(counted)) or path_score != (len(path_right), len(path_counted)):
+            sys.exit(f'{protein} seed {seed}: the residue count differs from orvelle_score '
+                     f'({direct_score}, {path_score})')
+        path_right_counted = len(path_right & counted)
+        rows.append((protein, seed, len(counted), len(direct_right), path_right_counted, len(path_counted & counted),
+                     path_score[0], path_score[1], sweeps_done(direct), sweeps_done(path),
+                     best_likelihood(direct) - truth_likelihood(build, direct),
+                     best_likelihood(path) - truth_likelihood(build, path)))
+
+    header = ('protein\tseed\tresidues_counted\tdirect_right\tpath_right\tcounted_with_path_rows\tdirect_%\tpath_%\tdifference\t'
+              'path_orvelle_score_right\tpath_orvelle_score_counted\tdirect_sweeps\tpath_sweeps\t'
+              'direct_best_minus_true_likelihood\tpath_best_minus_true_likelihood')
+    lines = [header]
+    print('| protein | seed | residues counted | direct right | path right | counted with a true prepared row | direct % | path % | difference |'
+          ' path by orvelle_score alone | sweeps direct / path | best minus true likelihood direct / path |')
+    print('|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|---|')
+    differences, directs, paths = [], [], []
+    for protein, seed, counted, direct_right, path_right, reachable, score_right, score_counted, sweeps_d, sweeps_p, gap_d, gap_p in rows:
+        d, p = 100.0 * direct_right / counted, 100.0 * path_right / counted
+        directs.append(d)
+        paths.append(p)
+        differences.append(p - d)
+        print(f'| {protein} | {seed} | {counted} | {direct_right} | {path_right} | {reachable} | {d:.1f} | {p:.1f} | {p - d:+.1f} |'
+              f' {score_right} of {score_counted} | {sweeps_d} / {sweeps_p} | {gap_d:+.1f} / {gap_p:+.1f} |')
+        lines.append(f'{protein}\t{seed}\t{counted}\t{direct_right}\t{path_right}\t{reachable}\t{d:.1f}\t{p:.1f}\t{p - d:+.1f}\t'
+                     f'{score_right}\t{score_counted}\t{sweeps_d}\t{sweeps_p}\t{gap_d:.3f}\t{gap_p:.3f}')
+    print(f'medians: direct {statistics.median(directs):.1f} %, path {statistics.median(paths):.1f} %, '
+          f'difference {statistics.median(differences):+.1f} points ({args.seconds} s, run seed {args.run_seed})')
+    out = os.path.join(work, 'path_benchmark.tsv')
+    with open(out + '.part', 'w') as f:
+        f.write('\n'.join(lines) + '\n')
+    os.replace(out + '.part', out)
+
+
+if __name__ == '__main__':
+    main()
