@@ -14,9 +14,12 @@ namespace {
 // A carbon of a sequential list matches one of an HNCACB or HNCA within WINDOW_C (nearest pairs
 // first): carbon dimensions of wide sweeps put one signal up to half a ppm apart between lists.
 constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
-// Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
-// carbon below this share of the named one's strength is left out without doubt.
-constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
+// Two peaks of one list this close in carbon at one root are two picks of one signal, and so are
+// two up to DUPLICATE_WIDE_C apart of about equal strength (SAME_STRENGTH of the stronger): real
+// lists carry such picks of one broad peak. An extra carbon below WEAKER_EXTRA of the named
+// one's strength is left out without doubt.
+constexpr double DUPLICATE_C = 0.1, DUPLICATE_WIDE_C = 0.35, SAME_STRENGTH = 0.85;
+constexpr double WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
 constexpr double CLEARLY_NEARER = 2.0;
@@ -225,16 +228,28 @@ std::optional<int> ca_sign_of(const SpectrumInput& spectrum) {
   return median(positive) >= median(negative) ? 1 : -1;
 }
 
+// True when neither strength is known or the weaker is at least SAME_STRENGTH of the stronger.
+bool equally_strong(const Carbon& a, const Carbon& b) {
+  if (a.strength <= 0 || b.strength <= 0) return true;
+  return std::min(a.strength, b.strength) >= SAME_STRENGTH * std::max(a.strength, b.strength);
+}
+
+// Two carbons of one list at one root that are two picks of one signal.
+bool second_pick(const Carbon& a, const Carbon& b) {
+  const double apart = std::abs(a.shift - b.shift);
+  return apart <= DUPLICATE_C || (apart <= DUPLICATE_WIDE_C && equally_strong(a, b));
+}
+
 class SlotFiller {
  public:
   SlotFiller(SpinSystem& system, const std::vector<SpectrumInput>& spectra) : system_(system), spectra_(spectra) {}
   // Names the carbon for the slot. A second carbon of the same list for one slot is named too
-  // when it is a second pick of the same signal (within DUPLICATE_C); otherwise it is left out,
+  // when it is a second pick of the same signal (see second_pick); otherwise it is left out,
   // and marks the system ambiguous unless it is much weaker than the one named.
   void name(Slot slot, const Carbon& carbon) {
     for (const auto& [named, named_slot] : named_) {
       if (named_slot != slot || named.ref.list != carbon.ref.list) continue;
-      if (std::abs(named.shift - carbon.shift) <= DUPLICATE_C) break;
+      if (second_pick(named, carbon)) break;
       if (!(carbon.strength > 0 && carbon.strength < WEAKER_EXTRA * named.strength)) system_.ambiguous = true;
       return;
     }
@@ -374,10 +389,16 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const
 }
 
 // One carbon per signal: of carbons of several lists within the window of each other, the first.
+// Two equally strong carbons of one list are both kept: two picks of one signal (or two signals)
+// that each match an HNCACB carbon of their own.
 std::vector<Carbon> distinct_signals(const std::vector<Carbon>& carbons, double window) {
   std::vector<Carbon> distinct;
-  for (const Carbon& c : carbons)
-    if (!nearest_within(distinct, c.shift, window)) distinct.push_back(c);
+  for (const Carbon& c : carbons) {
+    const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Carbon& d) {
+      return std::abs(d.shift - c.shift) <= window && (d.ref.list != c.ref.list || !equally_strong(d, c));
+    });
+    if (!seen) distinct.push_back(c);
+  }
   return distinct;
 }
 
