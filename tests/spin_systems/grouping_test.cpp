@@ -175,6 +175,49 @@ TEST(Grouping, ExtraCarbonOfOneSlotMarksTheSystemAmbiguous) {
   EXPECT_EQ(system_at(grouping, s.residues[6]).status(), "complete");
 }
 
+// A second pick near a carbon of residue 5 (CA of i, or CA of i-1 in both the HNCACB and the
+// CBCA(CO)NH) at a share of that peak's height: a pick of the same signal joins its slot, a
+// weaker or further peak is left out.
+struct SecondPickCase {
+  const char* name;
+  bool previous;   // beside the CA of residue 4 rather than residue 5's own CA
+  double apart;    // ppm from the peak it doubles
+  double share;    // of that peak's height
+  bool joins, ambiguous;
+};
+
+class SecondPicks : public ::testing::TestWithParam<SecondPickCase> {};
+
+TEST_P(SecondPicks, JoinTheSlotOfTheirSignal) {
+  const SecondPickCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  const Residue& root = s.residues[5];
+  const double ca = (c.previous ? s.residues[4].ca : root.ca) + c.apart;
+  maker.add(set[1].list, root, ca, (c.previous ? 4.0 : 10.0) * c.share, true);
+  if (c.previous) maker.add(set[2].list, root, ca, 6.0 * c.share, true);
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, root);
+  const Slot slot = c.previous ? CA_PREVIOUS : CA;
+  const double truth = c.previous ? s.residues[4].ca : root.ca;
+  expect_shift(system, slot, c.joins ? truth + c.apart / 2 : truth, 1e-9, c.name);
+  expect_shift(system, c.previous ? CA : CA_PREVIOUS, c.previous ? root.ca : s.residues[4].ca, 1e-9, c.name);
+  EXPECT_EQ(system.ambiguous, c.ambiguous);
+  EXPECT_EQ(grouping.roles[1].back(), c.joins ? Role::attached : Role::ambiguous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondPicks,
+    ::testing::Values(SecondPickCase{"CloseAnyHeight", false, 0.08, 0.6, true, false},
+                      SecondPickCase{"ApartEquallyStrong", false, 0.3, 0.95, true, false},
+                      SecondPickCase{"ApartEquallyStrongBefore", true, 0.3, 0.95, true, false},
+                      SecondPickCase{"ApartMuchWeaker", false, 0.3, 0.3, false, false},
+                      SecondPickCase{"ApartWeaker", false, 0.3, 0.7, false, true},
+                      SecondPickCase{"TooFarApart", false, 0.5, 1.0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Grouping, MeasuresTheScatterOfEveryNucleus) {
   Simulated s;
   for (int i = 0; i < 80; ++i) s.residues.push_back({6.5 + 0.3 * (i % 10), 104.0 + 3.0 * (i / 10), 50.0 + (i % 13), 20.0 + (i % 17)});
