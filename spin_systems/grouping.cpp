@@ -30,6 +30,9 @@ constexpr int LEAST_DIFFERENCES = 8;
 // Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
 // roots they match.
 constexpr int NEIGHBOUR_PASSES = 2;
+// How often the roots move to the mean H and N of their peaks before the peaks attach again: one
+// HSQC peak places an amide less well than the mean of the five or six peaks it shows in all lists.
+constexpr int REFINING_PASSES = 2;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
 
@@ -725,18 +728,59 @@ Grouping rooted(const std::vector<SpectrumInput>& spectra) {
   return grouping;
 }
 
+// Every 3D peak unattached again, to attach anew.
+void detach_3d_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
+  for (std::size_t l = 0; l < spectra.size(); ++l)
+    if (has_carbon(spectra[l].experiment)) {
+      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
+      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
+    }
+}
+
 // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
 // become roots too. True when there were any (the 3D peaks are then detached, to attach again).
 bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
   const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
   if (extra.empty()) return false;
   grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
-  for (std::size_t l = 0; l < spectra.size(); ++l)
-    if (has_carbon(spectra[l].experiment)) {
-      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
-      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
-    }
+  detach_3d_peaks(spectra, grouping);
   return true;
+}
+
+// Every root's H and N as the mean of its root peaks and its attached 3D peaks (their lists'
+// offsets removed); a root without peaks stays where it is.
+std::vector<Point> refined_positions(const std::vector<SpectrumInput>& spectra, const Grouping& grouping,
+                                     const std::vector<std::vector<Carbon>>& carbons) {
+  std::vector<Point> positions;
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    Point sum;
+    int count = 0;
+    const auto add = [&](const PeakRef& ref) {
+      const Point amide = amide_of(spectra[ref.list], ref.peak);
+      sum.h += amide.h - grouping.offsets[ref.list][0], sum.n += amide.n - grouping.offsets[ref.list][1], ++count;
+    };
+    for (const PeakRef& root : grouping.systems[s].roots) add(root);
+    for (const Carbon& c : carbons[s]) add(c.ref);
+    positions.push_back(count > 0 ? Point{sum.h / count, sum.n / count} : Point{grouping.systems[s].h, grouping.systems[s].n});
+  }
+  return positions;
+}
+
+// The 3D peaks attached again to the roots moved to their refined positions; the roots keep the
+// positions of their own peaks for the report and the tables.
+std::vector<std::vector<Carbon>> attach_to_refined_roots(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
+                                                         const std::vector<bool>& sidechain, const Windows& windows,
+                                                         const std::vector<std::vector<Carbon>>& carbons) {
+  const std::vector<Point> refined = refined_positions(spectra, grouping, carbons);
+  std::vector<Point> original;
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    original.push_back({grouping.systems[s].h, grouping.systems[s].n});
+    grouping.systems[s].h = refined[s].h, grouping.systems[s].n = refined[s].n;
+  }
+  detach_3d_peaks(spectra, grouping);
+  std::vector<std::vector<Carbon>> attached = attach_peaks(spectra, grouping, sidechain, windows);
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) grouping.systems[s].h = original[s].h, grouping.systems[s].n = original[s].n;
+  return attached;
 }
 
 // Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles.
@@ -812,6 +856,8 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
     sidechain = sidechain_roots(grouping.systems);
     carbons = attach_peaks(spectra, grouping, sidechain, windows);
   }
+  for (int pass = 0; pass < REFINING_PASSES; ++pass)
+    carbons = attach_to_refined_roots(spectra, grouping, sidechain, windows, carbons);
   name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping);
   for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
     Neighbours neighbours = neighbours_of(grouping);
