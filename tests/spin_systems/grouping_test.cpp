@@ -218,6 +218,43 @@ INSTANTIATE_TEST_SUITE_P(
                       SecondPickCase{"TooFarApart", false, 0.5, 1.0, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two roots 0.04 ppm H (or 0.4 ppm N) apart; the HSQC peak of the first lies off its 3D peaks by
+// 0.021 ppm H (or 0.21 ppm N), so that its HNCACB peaks fit both roots until the roots move to
+// the mean of the peaks they hold.
+struct OffRootCase {
+  const char* name;
+  double along_h, along_n;  // direction in which the neighbour and the error lie
+};
+
+class OffRoots : public ::testing::TestWithParam<OffRootCase> {};
+
+TEST_P(OffRoots, TakeTheir3DPeaksOnceMovedToThem) {
+  const OffRootCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  const auto at = [&](double share) { return Residue{10.3 + 0.05 * share * c.along_h, 128.0 + 0.5 * share * c.along_n, 0, 0}; };
+  const Residue off = at(0.0), neighbour = at(0.8);
+  maker.add(set[0].list, at(0.42), 0.0, 100.0, false);
+  for (const auto& [carbon, height] : {std::pair{55.0, 10.0}, {30.0, -9.0}, {57.0, 4.0}, {35.0, -3.5}}) maker.add(set[1].list, off, carbon, height, true);
+  for (const double carbon : {57.0, 35.0}) maker.add(set[2].list, at(0.126), carbon, 6.0, true);
+  maker.add(set[0].list, neighbour, 0.0, 100.0, false);
+  for (const auto& [carbon, height] : {std::pair{60.0, 10.0}, {40.0, -9.0}, {50.0, 4.0}, {20.0, -3.5}}) maker.add(set[1].list, neighbour, carbon, height, true);
+  for (const double carbon : {50.0, 20.0}) maker.add(set[2].list, neighbour, carbon, 6.0, true);
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, off);
+  expect_shift(system, CA, 55.0, 1e-9, c.name);
+  expect_shift(system, CB, 30.0, 1e-9, c.name);
+  expect_shift(system, CA_PREVIOUS, 57.0, 1e-9, c.name);
+  expect_shift(system, CB_PREVIOUS, 35.0, 1e-9, c.name);
+  expect_shift(system_at(grouping, neighbour), CA, 60.0, 1e-9, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OffRoots,
+                         ::testing::Values(OffRootCase{"InH", 1.0, 0.0}, OffRootCase{"InN", 0.0, 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Grouping, MeasuresTheScatterOfEveryNucleus) {
   Simulated s;
   for (int i = 0; i < 80; ++i) s.residues.push_back({6.5 + 0.3 * (i % 10), 104.0 + 3.0 * (i / 10), 50.0 + (i % 13), 20.0 + (i % 17)});
