@@ -33,6 +33,9 @@ constexpr int NEIGHBOUR_PASSES = 2;
 // How often the roots move to the mean H and N of their peaks before the peaks attach again: one
 // HSQC peak places an amide less well than the mean of the five or six peaks it shows in all lists.
 constexpr int REFINING_PASSES = 2;
+// An HSQC peak weaker than this share of the list's median height is taken for noise, not for a
+// root; a residue behind it still gets a root from its 3D peaks.
+constexpr double FAINT_ROOT = 0.1;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
 
@@ -108,10 +111,15 @@ double carbon_of(const SpectrumInput& spectrum, int peak) {
   return spectrum.list.peaks[static_cast<std::size_t>(peak)].position[static_cast<std::size_t>(spectrum.axes.c)];
 }
 
-// Roots from an HSQC: one per peak.
+// Roots from an HSQC: one per peak but the faint ones.
 std::vector<SpinSystem> roots_from_hsqc(const std::vector<SpectrumInput>& spectra, int hsqc) {
+  const auto& peaks = spectra[hsqc].list.peaks;
+  std::vector<double> strengths;
+  for (const formats::Peak& peak : peaks) strengths.push_back(std::abs(height_of(peak)));
+  const double faint = FAINT_ROOT * median(strengths);
   std::vector<SpinSystem> systems;
-  for (int p = 0; p < static_cast<int>(spectra[hsqc].list.peaks.size()); ++p) {
+  for (int p = 0; p < static_cast<int>(peaks.size()); ++p) {
+    if (strengths[static_cast<std::size_t>(p)] > 0 && strengths[static_cast<std::size_t>(p)] < faint) continue;
     const Point amide = amide_of(spectra[hsqc], p);
     SpinSystem system;
     system.h = amide.h, system.n = amide.n;

@@ -255,6 +255,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, OffRoots,
                          ::testing::Values(OffRootCase{"InH", 1.0, 0.0}, OffRootCase{"InN", 0.0, 1.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An HSQC peak far weaker than the list's median (100): noise far from every residue, or the
+// HSQC peak of residue 5 itself, whose 3D peaks then root it.
+struct FaintCase {
+  const char* name;
+  bool noise;     // a peak at no residue, else residue 5's own peak made weak
+  double height;
+  bool root;      // the peak is taken for a root
+};
+
+class FaintHsqcPeaks : public ::testing::TestWithParam<FaintCase> {};
+
+TEST_P(FaintHsqcPeaks, AreNoRootsBelowATenthOfTheMedian) {
+  const FaintCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  auto& hsqc = set[0].list.peaks;
+  if (c.noise) test_lists::ListMaker(s).add(set[0].list, {10.6, 131.0, 0, 0}, 0.0, c.height, false);
+  else hsqc[5].height = c.height;
+  const std::size_t peak = c.noise ? hsqc.size() - 1 : 5;
+  const Grouping grouping = group_spin_systems(set, {});
+  EXPECT_EQ(grouping.roles[0][peak], c.root ? Role::root : Role::unattached);
+  EXPECT_EQ(grouping.systems.size(), s.residues.size() + (c.noise && c.root ? 1 : 0));
+  const SpinSystem& system = system_at(grouping, s.residues[5]);
+  EXPECT_EQ(system.roots.size(), !c.noise && !c.root ? 0u : 1u);
+  expect_shift(system, CA, s.residues[5].ca, 1e-9, c.name);
+  expect_shift(system, CA_PREVIOUS, s.residues[4].ca, 1e-9, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaintHsqcPeaks,
+                         ::testing::Values(FaintCase{"FaintNoise", true, 5.0, false},
+                                           FaintCase{"WeakNoiseKept", true, 15.0, true},
+                                           FaintCase{"FaintResidue", false, 5.0, false},
+                                           FaintCase{"WeakResidueKept", false, 15.0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Grouping, MeasuresTheScatterOfEveryNucleus) {
   Simulated s;
   for (int i = 0; i < 80; ++i) s.residues.push_back({6.5 + 0.3 * (i % 10), 104.0 + 3.0 * (i / 10), 50.0 + (i % 13), 20.0 + (i % 17)});
