@@ -14,9 +14,12 @@ namespace {
 // A carbon of a sequential list matches one of an HNCACB or HNCA within WINDOW_C (nearest pairs
 // first): carbon dimensions of wide sweeps put one signal up to half a ppm apart between lists.
 constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
-// Two peaks of one list this close in carbon at one root are two picks of one signal; an extra
-// carbon below this share of the named one's strength is left out without doubt.
-constexpr double DUPLICATE_C = 0.1, WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
+// Two peaks of one list this close in carbon at one root are two picks of one signal, and so are
+// two up to DUPLICATE_WIDE_C apart of about equal strength (SAME_STRENGTH of the stronger): real
+// lists carry such picks of one broad peak. An extra carbon below WEAKER_EXTRA of the named
+// one's strength is left out without doubt.
+constexpr double DUPLICATE_C = 0.1, DUPLICATE_WIDE_C = 0.35, SAME_STRENGTH = 0.85;
+constexpr double WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
 constexpr double CLEARLY_NEARER = 2.0;
@@ -27,6 +30,12 @@ constexpr int LEAST_DIFFERENCES = 8;
 // Without a sequential list, how often the roots' i and i-1 carbons are told apart anew by the
 // roots they match.
 constexpr int NEIGHBOUR_PASSES = 2;
+// How often the roots move to the mean H and N of their peaks before the peaks attach again: one
+// HSQC peak places an amide less well than the mean of the five or six peaks it shows in all lists.
+constexpr int REFINING_PASSES = 2;
+// An HSQC peak weaker than this share of the list's median height is taken for noise, not for a
+// root; a residue behind it still gets a root from its 3D peaks.
+constexpr double FAINT_ROOT = 0.1;
 // Glycine CA, and where a CA ends and a CB begins when no sign tells them apart.
 constexpr double GLYCINE_CA_LOW = 42.0, GLYCINE_CA_HIGH = 48.5, LOWEST_CA = 40.0, SER_THR_CB = 61.5, SER_THR_CA = 54.0;
 
@@ -102,10 +111,15 @@ double carbon_of(const SpectrumInput& spectrum, int peak) {
   return spectrum.list.peaks[static_cast<std::size_t>(peak)].position[static_cast<std::size_t>(spectrum.axes.c)];
 }
 
-// Roots from an HSQC: one per peak.
+// Roots from an HSQC: one per peak but the faint ones.
 std::vector<SpinSystem> roots_from_hsqc(const std::vector<SpectrumInput>& spectra, int hsqc) {
+  const auto& peaks = spectra[hsqc].list.peaks;
+  std::vector<double> strengths;
+  for (const formats::Peak& peak : peaks) strengths.push_back(std::abs(height_of(peak)));
+  const double faint = FAINT_ROOT * median(strengths);
   std::vector<SpinSystem> systems;
-  for (int p = 0; p < static_cast<int>(spectra[hsqc].list.peaks.size()); ++p) {
+  for (int p = 0; p < static_cast<int>(peaks.size()); ++p) {
+    if (strengths[static_cast<std::size_t>(p)] > 0 && strengths[static_cast<std::size_t>(p)] < faint) continue;
     const Point amide = amide_of(spectra[hsqc], p);
     SpinSystem system;
     system.h = amide.h, system.n = amide.n;
@@ -225,16 +239,28 @@ std::optional<int> ca_sign_of(const SpectrumInput& spectrum) {
   return median(positive) >= median(negative) ? 1 : -1;
 }
 
+// True when neither strength is known or the weaker is at least SAME_STRENGTH of the stronger.
+bool equally_strong(const Carbon& a, const Carbon& b) {
+  if (a.strength <= 0 || b.strength <= 0) return true;
+  return std::min(a.strength, b.strength) >= SAME_STRENGTH * std::max(a.strength, b.strength);
+}
+
+// Two carbons of one list at one root that are two picks of one signal.
+bool second_pick(const Carbon& a, const Carbon& b) {
+  const double apart = std::abs(a.shift - b.shift);
+  return apart <= DUPLICATE_C || (apart <= DUPLICATE_WIDE_C && equally_strong(a, b));
+}
+
 class SlotFiller {
  public:
   SlotFiller(SpinSystem& system, const std::vector<SpectrumInput>& spectra) : system_(system), spectra_(spectra) {}
   // Names the carbon for the slot. A second carbon of the same list for one slot is named too
-  // when it is a second pick of the same signal (within DUPLICATE_C); otherwise it is left out,
+  // when it is a second pick of the same signal (see second_pick); otherwise it is left out,
   // and marks the system ambiguous unless it is much weaker than the one named.
   void name(Slot slot, const Carbon& carbon) {
     for (const auto& [named, named_slot] : named_) {
       if (named_slot != slot || named.ref.list != carbon.ref.list) continue;
-      if (std::abs(named.shift - carbon.shift) <= DUPLICATE_C) break;
+      if (second_pick(named, carbon)) break;
       if (!(carbon.strength > 0 && carbon.strength < WEAKER_EXTRA * named.strength)) system_.ambiguous = true;
       return;
     }
@@ -374,10 +400,16 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_with_second_look(const
 }
 
 // One carbon per signal: of carbons of several lists within the window of each other, the first.
+// Two equally strong carbons of one list are both kept: two picks of one signal (or two signals)
+// that each match an HNCACB carbon of their own.
 std::vector<Carbon> distinct_signals(const std::vector<Carbon>& carbons, double window) {
   std::vector<Carbon> distinct;
-  for (const Carbon& c : carbons)
-    if (!nearest_within(distinct, c.shift, window)) distinct.push_back(c);
+  for (const Carbon& c : carbons) {
+    const bool seen = std::any_of(distinct.begin(), distinct.end(), [&](const Carbon& d) {
+      return std::abs(d.shift - c.shift) <= window && (d.ref.list != c.ref.list || !equally_strong(d, c));
+    });
+    if (!seen) distinct.push_back(c);
+  }
   return distinct;
 }
 
@@ -704,18 +736,59 @@ Grouping rooted(const std::vector<SpectrumInput>& spectra) {
   return grouping;
 }
 
+// Every 3D peak unattached again, to attach anew.
+void detach_3d_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
+  for (std::size_t l = 0; l < spectra.size(); ++l)
+    if (has_carbon(spectra[l].experiment)) {
+      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
+      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
+    }
+}
+
 // A residue the HSQC misses still shows in the 3D lists: clusters of their unattached peaks
 // become roots too. True when there were any (the 3D peaks are then detached, to attach again).
 bool add_roots_of_unattached_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping) {
   const std::vector<SpinSystem> extra = clusters_of(unattached_points(spectra, grouping), 2);
   if (extra.empty()) return false;
   grouping.systems.insert(grouping.systems.end(), extra.begin(), extra.end());
-  for (std::size_t l = 0; l < spectra.size(); ++l)
-    if (has_carbon(spectra[l].experiment)) {
-      std::fill(grouping.roles[l].begin(), grouping.roles[l].end(), Role::unattached);
-      std::fill(grouping.system_of_peak[l].begin(), grouping.system_of_peak[l].end(), -1);
-    }
+  detach_3d_peaks(spectra, grouping);
   return true;
+}
+
+// Every root's H and N as the mean of its root peaks and its attached 3D peaks (their lists'
+// offsets removed); a root without peaks stays where it is.
+std::vector<Point> refined_positions(const std::vector<SpectrumInput>& spectra, const Grouping& grouping,
+                                     const std::vector<std::vector<Carbon>>& carbons) {
+  std::vector<Point> positions;
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    Point sum;
+    int count = 0;
+    const auto add = [&](const PeakRef& ref) {
+      const Point amide = amide_of(spectra[ref.list], ref.peak);
+      sum.h += amide.h - grouping.offsets[ref.list][0], sum.n += amide.n - grouping.offsets[ref.list][1], ++count;
+    };
+    for (const PeakRef& root : grouping.systems[s].roots) add(root);
+    for (const Carbon& c : carbons[s]) add(c.ref);
+    positions.push_back(count > 0 ? Point{sum.h / count, sum.n / count} : Point{grouping.systems[s].h, grouping.systems[s].n});
+  }
+  return positions;
+}
+
+// The 3D peaks attached again to the roots moved to their refined positions; the roots keep the
+// positions of their own peaks for the report and the tables.
+std::vector<std::vector<Carbon>> attach_to_refined_roots(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
+                                                         const std::vector<bool>& sidechain, const Windows& windows,
+                                                         const std::vector<std::vector<Carbon>>& carbons) {
+  const std::vector<Point> refined = refined_positions(spectra, grouping, carbons);
+  std::vector<Point> original;
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
+    original.push_back({grouping.systems[s].h, grouping.systems[s].n});
+    grouping.systems[s].h = refined[s].h, grouping.systems[s].n = refined[s].n;
+  }
+  detach_3d_peaks(spectra, grouping);
+  std::vector<std::vector<Carbon>> attached = attach_peaks(spectra, grouping, sidechain, windows);
+  for (std::size_t s = 0; s < grouping.systems.size(); ++s) grouping.systems[s].h = original[s].h, grouping.systems[s].n = original[s].n;
+  return attached;
 }
 
 // Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles.
@@ -791,6 +864,8 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
     sidechain = sidechain_roots(grouping.systems);
     carbons = attach_peaks(spectra, grouping, sidechain, windows);
   }
+  for (int pass = 0; pass < REFINING_PASSES; ++pass)
+    carbons = attach_to_refined_roots(spectra, grouping, sidechain, windows, carbons);
   name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping);
   for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
     Neighbours neighbours = neighbours_of(grouping);

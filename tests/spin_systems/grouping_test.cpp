@@ -175,6 +175,122 @@ TEST(Grouping, ExtraCarbonOfOneSlotMarksTheSystemAmbiguous) {
   EXPECT_EQ(system_at(grouping, s.residues[6]).status(), "complete");
 }
 
+// A second pick near a carbon of residue 5 (CA of i, or CA of i-1 in both the HNCACB and the
+// CBCA(CO)NH) at a share of that peak's height: a pick of the same signal joins its slot, a
+// weaker or further peak is left out.
+struct SecondPickCase {
+  const char* name;
+  bool previous;   // beside the CA of residue 4 rather than residue 5's own CA
+  double apart;    // ppm from the peak it doubles
+  double share;    // of that peak's height
+  bool joins, ambiguous;
+};
+
+class SecondPicks : public ::testing::TestWithParam<SecondPickCase> {};
+
+TEST_P(SecondPicks, JoinTheSlotOfTheirSignal) {
+  const SecondPickCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  const Residue& root = s.residues[5];
+  const double ca = (c.previous ? s.residues[4].ca : root.ca) + c.apart;
+  maker.add(set[1].list, root, ca, (c.previous ? 4.0 : 10.0) * c.share, true);
+  if (c.previous) maker.add(set[2].list, root, ca, 6.0 * c.share, true);
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, root);
+  const Slot slot = c.previous ? CA_PREVIOUS : CA;
+  const double truth = c.previous ? s.residues[4].ca : root.ca;
+  expect_shift(system, slot, c.joins ? truth + c.apart / 2 : truth, 1e-9, c.name);
+  expect_shift(system, c.previous ? CA : CA_PREVIOUS, c.previous ? root.ca : s.residues[4].ca, 1e-9, c.name);
+  EXPECT_EQ(system.ambiguous, c.ambiguous);
+  EXPECT_EQ(grouping.roles[1].back(), c.joins ? Role::attached : Role::ambiguous);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondPicks,
+    ::testing::Values(SecondPickCase{"CloseAnyHeight", false, 0.08, 0.6, true, false},
+                      SecondPickCase{"ApartEquallyStrong", false, 0.3, 0.95, true, false},
+                      SecondPickCase{"ApartEquallyStrongBefore", true, 0.3, 0.95, true, false},
+                      SecondPickCase{"ApartMuchWeaker", false, 0.3, 0.3, false, false},
+                      SecondPickCase{"ApartWeaker", false, 0.3, 0.7, false, true},
+                      SecondPickCase{"TooFarApart", false, 0.5, 1.0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two roots 0.04 ppm H (or 0.4 ppm N) apart; the HSQC peak of the first lies off its 3D peaks by
+// 0.021 ppm H (or 0.21 ppm N), so that its HNCACB peaks fit both roots until the roots move to
+// the mean of the peaks they hold.
+struct OffRootCase {
+  const char* name;
+  double along_h, along_n;  // direction in which the neighbour and the error lie
+};
+
+class OffRoots : public ::testing::TestWithParam<OffRootCase> {};
+
+TEST_P(OffRoots, TakeTheir3DPeaksOnceMovedToThem) {
+  const OffRootCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  const auto at = [&](double share) { return Residue{10.3 + 0.05 * share * c.along_h, 128.0 + 0.5 * share * c.along_n, 0, 0}; };
+  const Residue off = at(0.0), neighbour = at(0.8);
+  maker.add(set[0].list, at(0.42), 0.0, 100.0, false);
+  for (const auto& [carbon, height] : {std::pair{55.0, 10.0}, {30.0, -9.0}, {57.0, 4.0}, {35.0, -3.5}}) maker.add(set[1].list, off, carbon, height, true);
+  for (const double carbon : {57.0, 35.0}) maker.add(set[2].list, at(0.126), carbon, 6.0, true);
+  maker.add(set[0].list, neighbour, 0.0, 100.0, false);
+  for (const auto& [carbon, height] : {std::pair{60.0, 10.0}, {40.0, -9.0}, {50.0, 4.0}, {20.0, -3.5}}) maker.add(set[1].list, neighbour, carbon, height, true);
+  for (const double carbon : {50.0, 20.0}) maker.add(set[2].list, neighbour, carbon, 6.0, true);
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, off);
+  expect_shift(system, CA, 55.0, 1e-9, c.name);
+  expect_shift(system, CB, 30.0, 1e-9, c.name);
+  expect_shift(system, CA_PREVIOUS, 57.0, 1e-9, c.name);
+  expect_shift(system, CB_PREVIOUS, 35.0, 1e-9, c.name);
+  expect_shift(system_at(grouping, neighbour), CA, 60.0, 1e-9, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OffRoots,
+                         ::testing::Values(OffRootCase{"InH", 1.0, 0.0}, OffRootCase{"InN", 0.0, 1.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An HSQC peak far weaker than the list's median (100): noise far from every residue, or the
+// HSQC peak of residue 5 itself, whose 3D peaks then root it.
+struct FaintCase {
+  const char* name;
+  bool noise;     // a peak at no residue, else residue 5's own peak made weak
+  double height;
+  bool root;      // the peak is taken for a root
+};
+
+class FaintHsqcPeaks : public ::testing::TestWithParam<FaintCase> {};
+
+TEST_P(FaintHsqcPeaks, AreNoRootsBelowATenthOfTheMedian) {
+  const FaintCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  auto& hsqc = set[0].list.peaks;
+  if (c.noise) test_lists::ListMaker(s).add(set[0].list, {10.6, 131.0, 0, 0}, 0.0, c.height, false);
+  else hsqc[5].height = c.height;
+  const std::size_t peak = c.noise ? hsqc.size() - 1 : 5;
+  const Grouping grouping = group_spin_systems(set, {});
+  EXPECT_EQ(grouping.roles[0][peak], c.root ? Role::root : Role::unattached);
+  EXPECT_EQ(grouping.systems.size(), s.residues.size() + (c.noise && c.root ? 1 : 0));
+  const SpinSystem& system = system_at(grouping, s.residues[5]);
+  EXPECT_EQ(system.roots.size(), !c.noise && !c.root ? 0u : 1u);
+  expect_shift(system, CA, s.residues[5].ca, 1e-9, c.name);
+  expect_shift(system, CA_PREVIOUS, s.residues[4].ca, 1e-9, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaintHsqcPeaks,
+                         ::testing::Values(FaintCase{"FaintNoise", true, 5.0, false},
+                                           FaintCase{"WeakNoiseKept", true, 15.0, true},
+                                           FaintCase{"FaintResidue", false, 5.0, false},
+                                           FaintCase{"WeakResidueKept", false, 15.0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Grouping, MeasuresTheScatterOfEveryNucleus) {
   Simulated s;
   for (int i = 0; i < 80; ++i) s.residues.push_back({6.5 + 0.3 * (i % 10), 104.0 + 3.0 * (i / 10), 50.0 + (i % 13), 20.0 + (i % 17)});
