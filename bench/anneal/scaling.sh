@@ -5,13 +5,14 @@
 #
 # Simulates one maltose-binding protein set (simulation seed SIM_SEED, tolerances of 2 standard
 # deviations, as run_benchmark.sh with TOLERANCE_FACTOR=2), then runs orvelle_anneal with the
-# likelihood for SECONDS seconds per configuration, REPEATS times each, one run after the other,
-# pinned with taskset to CORES. Each run's line (replicas, threads, repeat, sweeps of one replica,
+# likelihood for SECONDS_BUDGET seconds per configuration, REPEATS times each, one run after the other,
+# pinned with taskset to CORES. Each run's line (replicas, threads, repeat, mean sweeps of a replica,
 # sweeps of all replicas per second, residues right) goes to WORK_DIR/scaling.tsv; the medians per
 # configuration go to standard output.
 #
-# Settings from the environment: SECONDS (default 20), REPEATS (default 3), CORES (default 8-14),
-# SIM_SEED (default 1), RUN_SEED (default 1), PROTEIN (default mbp).
+# Settings from the environment: SECONDS_BUDGET (seconds per run, default 20), REPEATS (default 3),
+# CORES (default 8-14), SIM_SEED (default 1), RUN_SEED (default 1), PROTEIN (default mbp, any
+# shift list of the shifts folder).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -20,7 +21,7 @@ work=$(cd "$2" && pwd)
 shift 2
 configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(1:1 2:2 4:4 8:8 8:1 8:2 8:4)
-seconds=${SECONDS_PER_RUN:-${SECONDS_BUDGET:-20}}
+seconds=${SECONDS_BUDGET:-20}
 repeats=${REPEATS:-3}
 cores=${CORES:-8-14}
 sim_seed=${SIM_SEED:-1}
