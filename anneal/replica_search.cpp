@@ -129,16 +129,42 @@ class Search {
     return std::min(1.0, elapsed() / settings_.run_time);
   }
 
-  // The replicas of thread w, each for the sweeps of this interval.
+  // The replicas of thread w for this interval.
   void work(int w, int n_threads) {
+    if (by_sweeps()) {
+      work_sweeps(w, n_threads);
+    } else {
+      work_until_first_done(w, n_threads);
+    }
+  }
+
+  // Each replica of thread w for the interval's sweeps: the same work whatever the threads.
+  void work_sweeps(int w, int n_threads) {
     for (int k = w; k < settings_.n_replicas; k += n_threads) {
       REPLICA& replica = replicas_[static_cast<std::size_t>(k)];
       for (int s = 0; s < interval_sweeps_; ++s) {
-        const double f = by_sweeps() ? static_cast<double>(sweeps_done_ + s) / settings_.n_sweeps : interval_fraction_;
+        const double f = static_cast<double>(sweeps_done_ + s) / settings_.n_sweeps;
         replica.temperature = replica_temperature(settings_, f, k + 1);
         RUN_SWEEP(context_, replica);
       }
+      replica.sweeps += interval_sweeps_;
     }
+  }
+
+  // The replicas of thread w in turn, one sweep each at a time, until each has done the interval's
+  // sweeps or another thread has finished its own (after at least one sweep each): no thread waits
+  // for one that runs slower, because it shares a core or has more replicas.
+  void work_until_first_done(int w, int n_threads) {
+    for (int s = 0; s < interval_sweeps_; ++s) {
+      if (s > 0 && interval_over_.load(std::memory_order_relaxed)) return;
+      for (int k = w; k < settings_.n_replicas; k += n_threads) {
+        REPLICA& replica = replicas_[static_cast<std::size_t>(k)];
+        replica.temperature = replica_temperature(settings_, interval_fraction_, k + 1);
+        RUN_SWEEP(context_, replica);
+        ++replica.sweeps;
+      }
+    }
+    interval_over_.store(true, std::memory_order_relaxed);
   }
 
   void plan_interval() {
@@ -147,11 +173,20 @@ class Search {
     } else {
       interval_sweeps_ = EXCHANGE_INTERVAL;
       interval_fraction_ = fraction_done();
+      interval_over_.store(false, std::memory_order_relaxed);
     }
   }
 
+  // In a run measured in seconds the replicas may differ in sweeps: the progress lines show their
+  // mean.
   void between_intervals() {
-    sweeps_done_ += interval_sweeps_;
+    if (by_sweeps()) {
+      sweeps_done_ += interval_sweeps_;
+    } else {
+      long long total = 0;
+      for (const REPLICA& replica : replicas_) total += replica.sweeps;
+      sweeps_done_ = total / settings_.n_replicas;
+    }
     ++intervals_;
     exchange_replicas();
     const double f = fraction_done();
@@ -208,6 +243,7 @@ class Search {
   long long intervals_ = 0;
   int interval_sweeps_ = 0;
   double interval_fraction_ = 0.0;
+  std::atomic<bool> interval_over_{false};  // a thread has done the interval's sweeps (seconds)
   int rounds_ = 0;
   bool done_ = false;
   bool nothing_to_do_ = false;

@@ -34,7 +34,10 @@ inline constexpr std::array<double, N_MOVE_KINDS> MOVE_SHARES = {0.15, 0.20, 0.2
 // assignment found by a hotter replica soon reaches the coldest.
 inline constexpr double LADDER_RATIO = 1.15;
 
-// Sweeps between two exchanges (and two looks at the clock).
+// Sweeps between two exchanges (and two looks at the clock). In a run measured in seconds this is
+// the most a replica does between exchanges: the interval ends when the first thread has done it
+// for all its replicas, so a thread that shares its core with another does fewer sweeps instead of
+// holding up the rest.
 inline constexpr int EXCHANGE_INTERVAL = 10;
 
 // Progress lines in a run.
@@ -46,7 +49,9 @@ struct MOVE_COUNTS {
   std::array<long long, N_MOVE_KINDS> accepted{};
 };
 
-struct REPLICA {
+// Aligned to a cache line of its own: the counts and the stream, written at every proposal, would
+// otherwise share a line with the next replica's state, which another thread reads at every move.
+struct alignas(64) REPLICA {
   ANNEAL_STATE state;
   double figure = 0.0;
   double temperature = 1.0;
@@ -55,6 +60,7 @@ struct REPLICA {
   MOVE_SCRATCH scratch;
   FINAL_SET finals;
   MOVE_COUNTS counts;
+  long long sweeps = 0;  // sweeps done
 };
 
 // The seed of replica k's own stream (k = 0 is the exchange stream), from the run's seed.
