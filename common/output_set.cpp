@@ -7,9 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <set>
+
+#include "common/output_file.hpp"
 
 namespace orvelle {
 
@@ -25,23 +26,6 @@ extern "C" void remove_temporaries_and_stop(int signal_number) {
   }
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
-}
-
-bool fail(std::string& error, const std::string& path, int code) {
-  error = "cannot write the file " + path + ": " + std::strerror(code);
-  return false;
-}
-
-bool write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // "<name>.<pid>.tmp" or "<name>.<pid>-<n>.tmp": the pid of the process that wrote it, else 0.
@@ -127,17 +111,17 @@ OutputSet::~OutputSet() {
 
 bool OutputSet::write(std::size_t k, std::string_view content, bool durable, std::string& error) {
   const std::string& path = paths_[k];
-  if (path.empty()) return fail(error, "(no name)", ENOENT);
+  if (path.empty()) return write_failure(error, "(no name)", ENOENT);
   const std::string& temporary = temporaries_[k];
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(error, path, errno);
+  if (fd < 0) return write_failure(error, path, errno);
   written_[k] = true;
-  if (!write_all(fd, content) || (durable && ::fsync(fd) != 0)) {
+  if (!write_all_to(fd, content, durable)) {
     const int code = errno;
     ::close(fd);
-    return fail(error, path, code);
+    return write_failure(error, path, code);
   }
-  if (::close(fd) != 0) return fail(error, path, errno);
+  if (::close(fd) != 0) return write_failure(error, path, errno);
   return true;
 }
 
@@ -146,12 +130,12 @@ bool OutputSet::commit(std::string& error) {
   // any file is renamed: then none is.
   for (std::size_t k = renamed_; k < paths_.size(); ++k) {
     std::error_code ignored;
-    if (written_[k] && std::filesystem::is_directory(paths_[k], ignored)) return fail(error, paths_[k], EISDIR);
+    if (written_[k] && std::filesystem::is_directory(paths_[k], ignored)) return write_failure(error, paths_[k], EISDIR);
   }
   for (; renamed_ < paths_.size(); ++renamed_) {
     if (!written_[renamed_]) continue;
     if (std::rename(temporaries_[renamed_].c_str(), paths_[renamed_].c_str()) != 0) {
-      return fail(error, paths_[renamed_], errno);
+      return write_failure(error, paths_[renamed_], errno);
     }
   }
   return true;
