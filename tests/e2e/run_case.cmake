@@ -14,16 +14,7 @@ foreach(required FIXTURE EXPECTED WORK RUNS)
   endif()
 endforeach()
 
-# The clock lines and the seconds at the end of the anneal's round and sampling lines are the only
-# texts that differ between two runs of the same inputs and seed.
-function(mask_clock_lines text_variable)
-  set(text "${${text_variable}}")
-  foreach(clock_line " Begin the evolution at:" " Begin the annealing at:" " Stop at:" " Cost time:")
-    string(REGEX REPLACE "(^|\n)${clock_line}[^\n]*" "\\1${clock_line} (clock)" text "${text}")
-  endforeach()
-  string(REGEX REPLACE "(\n (Round|Confidence sampling:) [^\n]*) time: [0-9.]+ s" "\\1 time: (clock)" text "${text}")
-  set(${text_variable} "${text}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/mask_clock_lines.cmake)
 
 # Name and SHA-256 of every file in the work folder, as "name=hash" entries.
 function(snapshot_work_folder result_variable)
