@@ -29,19 +29,25 @@ struct BadResultCase {
   const char* expected;  // part of the message
 };
 
+// Checks that `read` throws a message that names `path` and says `expected`.
+template <typename Read>
+void expect_refused(const Read& read, const std::string& path, const std::string& expected) {
+  try {
+    read();
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find(expected), std::string::npos) << message;
+  }
+}
+
 class BadResultFile : public ::testing::TestWithParam<BadResultCase> {};
 
 TEST_P(BadResultFile, IsRefusedNamingTheFile) {
   ScratchFolder folder;
   const std::string path = folder.write("result.txt", lines_text(GetParam().lines));
-  try {
-    read_result_file(path, kShape);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find(path), std::string::npos) << message;
-    EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message;
-  }
+  expect_refused([&] { read_result_file(path, kShape); }, path, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,14 +99,7 @@ class BadConfidenceFile : public ::testing::TestWithParam<BadConfidenceCase> {};
 TEST_P(BadConfidenceFile, IsRefusedNamingTheFile) {
   ScratchFolder folder;
   const std::string path = folder.write("c.txt", GetParam().text);
-  try {
-    read_confidence_file(path, kShape);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find(path), std::string::npos) << message;
-    EXPECT_NE(message.find(GetParam().expected), std::string::npos) << message;
-  }
+  expect_refused([&] { read_confidence_file(path, kShape); }, path, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
