@@ -66,12 +66,14 @@ std::string placement_label(const ReportResidue& residue) {
 
 // ---- links between neighbouring strips ------------------------------------------------------------
 
-enum class LinkState { first, ok, mismatch, missing };
+// A proline has no amide proton, so no spectrum shows its i-1 carbons: its link cannot be checked
+// and is not a broken one.
+enum class LinkState { first, ok, mismatch, missing, proline };
 
 LinkState link_state(const std::vector<ReportResidue>& residues, std::size_t index) {
   if (index == 0) return LinkState::first;
   const ReportResidue& residue = residues[index];
-  if (!residue.link_to_previous_known) return LinkState::missing;
+  if (!residue.link_to_previous_known) return residue.code == 'P' ? LinkState::proline : LinkState::missing;
   return residue.link_to_previous_ok ? LinkState::ok : LinkState::mismatch;
 }
 
@@ -82,6 +84,7 @@ std::string_view link_word(LinkState state) {
     case LinkState::ok: return "ok";
     case LinkState::mismatch: return "mismatch";
     case LinkState::missing: return "missing";
+    case LinkState::proline: return "proline";
     case LinkState::first: break;
   }
   return "first";
@@ -438,7 +441,7 @@ std::string strip_row_svg(const std::vector<ReportResidue>& residues, std::size_
     const double x0 = kAxisWidth + static_cast<double>(i - first) * kStripWidth;
     const LinkState link = link_state(residues, i);
     svg += strip_svg(residues[i], link, i - first, x0, axis);
-    if (link == LinkState::first) continue;
+    if (link == LinkState::first || link == LinkState::proline) continue;
     const double from_x = i == first ? kAxisWidth : x0 - kStripWidth + kOwnColumn * kStripWidth;
     links += links_svg(residues[i - 1], residues[i], link, from_x, x0, axis);
   }
@@ -462,7 +465,8 @@ std::string strips_section(const ReportData& report) {
   html +=
       "<p class=\"note\">Each strip shows a residue's own CA and CB and the CA and CB of residue i-1 that its "
       "sequential peak claims. A line joins the previous residue's own shifts to them: solid when they match, "
-      "dashed red when they do not (mismatch) or when one side has no shift (missing).</p>\n";
+      "dashed red when they do not (mismatch) or when one side has no shift (missing). A proline has no amide "
+      "peaks, so its link is not drawn (proline).</p>\n";
   html += strip_legend();
   const CarbonAxis axis = carbon_axis(report.residues);
   const std::size_t row_length = strips_per_row(report.residues.size());

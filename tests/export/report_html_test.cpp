@@ -189,6 +189,7 @@ struct LinkCase {
   std::string state;
   std::string line_class;  // empty: no line at all
   bool cross;              // a stub ending in a cross for an absent end
+  char code = 'D';         // residue 3's type
 };
 
 void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
@@ -203,8 +204,10 @@ TEST_P(ReportLinks, LinkDrawnByItsState) {
   report.residues[2].shifts.ca_prev = c.ca_prev;
   report.residues[2].link_to_previous_known = c.known;
   report.residues[2].link_to_previous_ok = c.ok;
+  report.residues[2].code = c.code;
   const std::string page = render_report_html(report);
 
+  EXPECT_EQ(page.find("1 missing</span>") != std::string::npos, c.state == "missing");
   EXPECT_NE(strip_of(page, 3).find("data-link=\"" + c.state + "\""), std::string::npos);
   const std::string link = link_of(page, 3);
   if (c.line_class.empty()) {
@@ -222,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LinkCase{"ok", true, true, 55.0, "ok", "link-ok", false},
                       LinkCase{"mismatch", true, false, 58.0, "mismatch", "link-broken", false},
                       LinkCase{"missing_claim", false, false, kNoShift, "missing", "link-broken", true},
-                      LinkCase{"unknown_with_both", false, true, 55.0, "missing", "link-broken", false}),
+                      LinkCase{"unknown_with_both", false, true, 55.0, "missing", "link-broken", false},
+                      LinkCase{"proline_has_no_amide", false, false, kNoShift, "proline", "", false, 'P'}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ReportHtml, FirstResidueHasNoLinkAndLinkCountsAreSummed) {
