@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
   app.add_option("--pin", pin, "write pinned/ with the residues of this class or better pre-assigned")
       ->check(CLI::IsMember({"high", "medium"}));
   app.add_option("--high", options.thresholds.high, "least share of a high-confidence residue")
+      ->capture_default_str()
       ->check(CLI::Range(0.0, 1.0));
   app.add_option("--medium", options.thresholds.medium, "least share of a medium-confidence residue")
+      ->capture_default_str()
       ->check(CLI::Range(0.0, 1.0));
   app.add_option("--title", options.title, "title of the report and the NMR-STAR entry");
   CLI11_PARSE(app, argc, argv);
