@@ -103,19 +103,16 @@ Matrix<int> placed_terms(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_T
   for (int r = 1; r <= n_residues && r <= static_cast<int>(sequence.size()); ++r) {
     type_of[static_cast<std::size_t>(r)] = residue_type_index(sequence[static_cast<std::size_t>(r - 1)]);
   }
-  // The type term is the density of the shifts for the residue's type against their mean density
-  // over the types: the normalised probability times the number of types.
-  const double n_types = static_cast<double>(residue_shift_statistics().size());
-  std::vector<double> log_probabilities;
+  const ResidueComposition composition = sequence_composition(sequence);
   for (int p = 1; p <= table.n_peaks; ++p) {
     const float ca = own_ca ? table.shift(p, ca_column) : 2.0f * ABSENT_SHIFT;
     const float cb = own_cb ? table.shift(p, cb_column) : 2.0f * ABSENT_SHIFT;
-    if (!residue_type_log_probabilities(ca, cb, own_cb, log_probabilities)) continue;
+    const std::vector<double> terms = residue_type_terms(ca, cb, own_cb, composition);
+    if (terms.empty()) continue;
     for (int r = 1; r <= n_residues; ++r) {
       const int type = type_of[static_cast<std::size_t>(r)];
       if (type < 0) continue;
-      placed(p, r) +=
-          units(settings.type_weight * (log_probabilities[static_cast<std::size_t>(type)] + std::log(n_types)));
+      placed(p, r) += units(settings.type_weight * terms[static_cast<std::size_t>(type)]);
     }
   }
   return placed;
@@ -270,6 +267,25 @@ bool agree(const SPECTRUM_TABLE& a, int p, const SPECTRUM_TABLE& b, int q, const
   return true;
 }
 
+// The share of a's peaks without a true partner that still agree with some peak of b: each row's
+// window taken as passed by chance independently, the chance of one row from all its passing
+// pairs less the `agreeing` true ones.
+double chance_agreement_share(const SPECTRUM_TABLE& a, const SPECTRUM_TABLE& b, const RowGroup& group,
+                              int agreeing) {
+  if (a.n_peaks == 0 || b.n_peaks == 0) return 0.0;
+  const double pairs = static_cast<double>(a.n_peaks) * static_cast<double>(b.n_peaks);
+  double pair_chance = 1.0;
+  for (const auto& columns : group.columns) {
+    const RowGroup one{group.table_a, group.table_b, group.step, {columns}};
+    int passing = 0;
+    for (int p = 1; p <= a.n_peaks; ++p) {
+      for (int q = 1; q <= b.n_peaks; ++q) passing += agree(a, p, b, q, one) ? 1 : 0;
+    }
+    pair_chance *= std::max(0, passing - agreeing) / pairs;
+  }
+  return std::min(1.0 - std::pow(1.0 - pair_chance, b.n_peaks), 0.5);
+}
+
 // The product of the two tables' observed shares that a group of rows shows, or 0 when it
 // cannot tell.
 double observed_product(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int n_residues,
@@ -295,8 +311,10 @@ double observed_product(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TA
       }
     }
   }
+  const double chance = chance_agreement_share(a, b, group, agreeing);
+  const double true_agreeing = std::max(0.0, (agreeing - chance * a.n_peaks) / (1.0 - chance));
   const double window = std::pow(WINDOW_SHARE, static_cast<double>(group.columns.size()));
-  return static_cast<double>(agreeing) / (window * static_cast<double>(both));
+  return true_agreeing / (window * static_cast<double>(both));
 }
 
 }  // namespace
@@ -398,35 +416,62 @@ bool measures_own_residue(const CONNECTION_TABLE& connections, int table, int co
   return named;
 }
 
-bool residue_type_log_probabilities(float ca, float cb, bool has_cb, std::vector<double>& log_probabilities) {
+ResidueComposition sequence_composition(const std::string& sequence) {
+  ResidueComposition composition{};
+  int typed = 0;
+  for (const char code : sequence) {
+    const int type = residue_type_index(code);
+    if (type < 0) continue;
+    composition[static_cast<std::size_t>(type)] += 1.0;
+    ++typed;
+  }
+  for (double& share : composition) share = typed > 0 ? share / typed : 1.0 / N_RESIDUE_TYPES;
+  return composition;
+}
+
+namespace {
+
+// log of a sum of exponentials, weighted, without overflow; -infinity when every weight is 0.
+double log_weighted_sum(const std::array<double, N_RESIDUE_TYPES>& log_values, const ResidueComposition& weights) {
+  double most = -std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < log_values.size(); ++k) {
+    if (weights[k] > 0.0) most = std::max(most, log_values[k]);
+  }
+  if (!std::isfinite(most)) return most;
+  double sum = 0.0;
+  for (std::size_t k = 0; k < log_values.size(); ++k) sum += weights[k] * std::exp(log_values[k] - most);
+  return most + std::log(sum);
+}
+
+}  // namespace
+
+std::vector<double> residue_type_terms(float ca, float cb, bool has_cb, const ResidueComposition& composition) {
   const bool ca_present = is_present(ca);
   const bool cb_present = has_cb && is_present(cb);
-  log_probabilities.clear();
-  if (!ca_present && !cb_present) return false;
+  if (!ca_present && !cb_present) return {};
   const auto& statistics = residue_shift_statistics();
-  std::vector<double> log_likelihood(statistics.size());
+  std::array<double, N_RESIDUE_TYPES> log_ca{}, log_cb{};
   for (std::size_t k = 0; k < statistics.size(); ++k) {
     const RESIDUE_SHIFT_STATISTICS& type = statistics[k];
-    double value = ca_present ? log_normal(ca, type.ca_mean, type.ca_sd) : 0.0;
-    if (has_cb) {
-      if (cb_present) {
-        value += type.has_cb ? std::log(1.0 - MISSING_CB_SHARE) + log_normal(cb, type.cb_mean, type.cb_sd)
-                             : std::log(GLYCINE_CB_SHARE / GLYCINE_CB_RANGE);
-      } else {
-        value += type.has_cb ? std::log(MISSING_CB_SHARE) : std::log(1.0 - GLYCINE_CB_SHARE);
-      }
+    log_ca[k] = ca_present ? log_normal(ca, type.ca_mean, type.ca_sd) : 0.0;
+    if (!has_cb) continue;
+    if (cb_present) {
+      log_cb[k] = type.has_cb ? std::log(1.0 - MISSING_CB_SHARE) + log_normal(cb, type.cb_mean, type.cb_sd)
+                              : std::log(GLYCINE_CB_SHARE / GLYCINE_CB_RANGE);
+    } else {
+      log_cb[k] = type.has_cb ? std::log(MISSING_CB_SHARE) : std::log(1.0 - GLYCINE_CB_SHARE);
     }
-    log_likelihood[k] = value;
   }
-  const double most = *std::max_element(log_likelihood.begin(), log_likelihood.end());
-  double sum = 0.0;
-  for (const double value : log_likelihood) sum += std::exp(value - most);
-  const double uniform = OUTLIER_SHARE / static_cast<double>(statistics.size());
-  for (const double value : log_likelihood) {
-    const double probability = std::exp(value - most) / sum;
-    log_probabilities.push_back(std::log((1.0 - OUTLIER_SHARE) * probability + uniform));
+  // The background: each shift on its own as the residues of the sequence make it, the density a
+  // noise peak has whose shifts come from unrelated nuclei.
+  const double log_background = log_weighted_sum(log_ca, composition) + log_weighted_sum(log_cb, composition);
+  std::vector<double> terms;
+  terms.reserve(statistics.size());
+  for (std::size_t k = 0; k < statistics.size(); ++k) {
+    const double ratio = std::isfinite(log_background) ? std::exp(log_ca[k] + log_cb[k] - log_background) : 0.0;
+    terms.push_back(std::log((1.0 - TYPE_OUTLIER_SHARE) * ratio + TYPE_OUTLIER_SHARE));
   }
-  return true;
+  return terms;
 }
 
 void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,

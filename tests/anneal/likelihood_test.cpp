@@ -26,7 +26,11 @@ char most_probable_type(const std::vector<double>& log_probabilities) {
   return residue_shift_statistics()[static_cast<std::size_t>(best - log_probabilities.begin())].code;
 }
 
-TEST(LikelihoodResidueTypes, TypicalShiftsPointAtTheirTypeAndSumToOne) {
+// Typical shifts favour their type; a CA alone is judged against the CA density of the sequence's
+// residues, so that over the composition the ratios average to one; CA and CB of unrelated
+// residues (a noise peak's) favour no type.
+TEST(LikelihoodResidueTypes, TypicalShiftsPointAtTheirTypeAgainstTheSequencesShifts) {
+  const ResidueComposition even = sequence_composition("ARNDCQEGHILKMFPSTWYV");
   struct Case {
     float ca, cb;
     bool has_cb;
@@ -35,23 +39,28 @@ TEST(LikelihoodResidueTypes, TypicalShiftsPointAtTheirTypeAndSumToOne) {
   for (const Case& c : {Case{45.3f, 9999.0f, true, 'G'}, Case{53.0f, 19.0f, true, 'A'},
                         Case{58.6f, 63.8f, true, 'S'}, Case{62.2f, 69.8f, true, 'T'},
                         Case{45.3f, 0.0f, false, 'G'}}) {
-    std::vector<double> log_p;
-    ASSERT_TRUE(residue_type_log_probabilities(c.ca, c.cb, c.has_cb, log_p));
-    ASSERT_EQ(log_p.size(), static_cast<std::size_t>(N_RESIDUE_TYPES));
-    EXPECT_EQ(most_probable_type(log_p), c.type) << c.ca << " " << c.cb;
-    double sum = 0.0;
-    for (const double v : log_p) sum += std::exp(v);
-    EXPECT_NEAR(sum, 1.0, 1e-9);
+    const std::vector<double> terms = residue_type_terms(c.ca, c.cb, c.has_cb, even);
+    ASSERT_EQ(terms.size(), static_cast<std::size_t>(N_RESIDUE_TYPES));
+    EXPECT_EQ(most_probable_type(terms), c.type) << c.ca << " " << c.cb;
+    EXPECT_GT(terms[static_cast<std::size_t>(residue_type_index(c.type))], std::log(5.0)) << c.ca << " " << c.cb;
   }
-  // A CB shift rules glycine out, a missing one makes it likely.
-  std::vector<double> with_cb, without_cb;
-  ASSERT_TRUE(residue_type_log_probabilities(48.0f, 30.0f, true, with_cb));
-  ASSERT_TRUE(residue_type_log_probabilities(48.0f, 9999.0f, true, without_cb));
+  for (const std::string& sequence : {std::string("ARNDCQEGHILKMFPSTWYV"), std::string("GGGAKLLS")}) {
+    const ResidueComposition composition = sequence_composition(sequence);
+    for (const float ca : {45.0f, 56.0f, 63.0f}) {
+      const std::vector<double> terms = residue_type_terms(ca, 9999.0f, false, composition);
+      double mean = 0.0;
+      for (int k = 0; k < N_RESIDUE_TYPES; ++k) mean += composition[static_cast<std::size_t>(k)] * std::exp(terms[static_cast<std::size_t>(k)]);
+      EXPECT_NEAR(mean, 1.0, 1e-9) << sequence << " CA " << ca;
+    }
+  }
+  // A CB shift rules glycine out, a missing one makes it likely; an alanine CB beside a threonine CA
+  // fits no type better than the noise does.
   const std::size_t glycine = static_cast<std::size_t>(residue_type_index('G'));
-  EXPECT_LT(with_cb[glycine], std::log(0.05));
-  EXPECT_GT(without_cb[glycine], std::log(0.9));
-  std::vector<double> none;
-  EXPECT_FALSE(residue_type_log_probabilities(9999.0f, 9999.0f, true, none));
+  EXPECT_LT(residue_type_terms(48.0f, 30.0f, true, even)[glycine], std::log(0.1));
+  EXPECT_GT(residue_type_terms(48.0f, 9999.0f, true, even)[glycine], std::log(5.0));
+  const std::vector<double> mixed = residue_type_terms(66.0f, 19.0f, true, even);
+  EXPECT_LT(*std::max_element(mixed.begin(), mixed.end()), std::log(2.0));
+  EXPECT_TRUE(residue_type_terms(9999.0f, 9999.0f, true, even).empty());
 }
 
 TEST(LikelihoodResidueTypes, OwnColumnsAreThoseEveryRowGivesOffsetZero) {
