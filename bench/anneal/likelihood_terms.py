@@ -18,16 +18,17 @@ console reports), for the truth and for the run's best assignment, and prints pe
   the estimates.
 
 Its values are close to the program's, not equal (no rounding to the program's unit, and a cell
-that cannot hold a peak is taken to be one of residue 1 in a table measuring residue i-1).
+that cannot hold a peak is taken to be a proline's or one of residue 1 in a table measuring
+residue i-1). OUTLIER=e sets another outlier share of the match terms; TRUE_OCCURRENCE=1 takes
+the true observed shares and noise counts (from truth.txt) instead of the estimates.
 """
 import math
 import os
 import re
 import sys
 
-OUTLIER = float(os.environ.get("OUTLIER", "0.05"))
+OUTLIER = float(os.environ.get("OUTLIER", "0.002"))
 TYPE_OUTLIER = 0.05
-MARGINALS = os.environ.get("TYPE_BACKGROUND", "") == "marginals"
 ABSENT = 9000.0
 STATISTICS = [  # type, CA mean, sd, CB mean, sd (as in anneal/shift_statistics.cpp)
     ("A", 53.125, 1.915, 18.959, 1.739), ("R", 56.757, 2.252, 30.624, 1.767),
@@ -48,27 +49,6 @@ def log_normal(x, mean, sd):
     return -0.5 * z * z - math.log(sd * math.sqrt(2 * math.pi))
 
 
-def type_terms(ca, cb, weights=None):
-    """log[20 P(type | CA, CB)] for every type, or None."""
-    ca_present, cb_present = ca < ABSENT, cb < ABSENT
-    if MARGINALS:
-        return marginal_type_terms(ca, cb, weights)
-    if not ca_present and not cb_present:
-        return None
-    values = []
-    for _, ca_mean, ca_sd, cb_mean, cb_sd in STATISTICS:
-        v = log_normal(ca, ca_mean, ca_sd) if ca_present else 0.0
-        if cb_present:
-            v += math.log(0.9) + log_normal(cb, cb_mean, cb_sd) if cb_mean is not None else math.log(0.01 / 100)
-        else:
-            v += math.log(0.1) if cb_mean is not None else math.log(0.99)
-        values.append(v)
-    top = max(values)
-    total = sum(math.exp(v - top) for v in values)
-    return {STATISTICS[k][0]: math.log(20 * ((1 - OUTLIER) * math.exp(v - top) / total + OUTLIER / 20))
-            for k, v in enumerate(values)}
-
-
 def nucleus_densities(ca, cb):
     out = []
     for _, ca_mean, ca_sd, cb_mean, cb_sd in STATISTICS:
@@ -81,7 +61,8 @@ def nucleus_densities(ca, cb):
     return out
 
 
-def marginal_type_terms(ca, cb, weights):
+def type_terms(ca, cb, weights):
+    """log[(1 - e) f_T(CA, CB) / (m(CA) m(CB)) + e] for every type, or None."""
     if not (ca < ABSENT or cb < ABSENT):
         return None
     f = nucleus_densities(ca, cb)
