@@ -145,14 +145,17 @@ TEST(LikelihoodOccurrence, CellsThatCannotHoldAPeakAreNeitherObservedNorMissing)
 // The estimated observed share falls as peaks go missing and the noise count follows the noise
 // peaks added; a given share is taken as it is. The synthetic partners' shifts agree exactly, so
 // the estimate is the true share over WINDOW_SHARE (the share of true partners a window keeps
-// when a tolerance is two standard deviations).
+// when a tolerance is two standard deviations). Wide tolerances let many peaks without a partner
+// agree with some peak by chance; those agreements are not counted as observed peaks.
 TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
   struct Case {
     int missing, noise;  // peaks of each table left out, noise peaks added to each
     double given;
+    float tolerance = 0.05f;
   };
   const int n = 60;
-  for (const Case& c : {Case{0, 0, 0.0}, Case{12, 0, 0.0}, Case{12, 10, 0.0}, Case{0, 10, 0.0}, Case{12, 10, 0.7}}) {
+  for (const Case& c : {Case{0, 0, 0.0}, Case{12, 0, 0.0}, Case{12, 10, 0.0}, Case{0, 10, 0.0}, Case{12, 10, 0.7},
+                        Case{12, 10, 0.0, 0.3f}, Case{6, 20, 0.0, 0.3f}}) {
     auto protein = synthetic_protein(n, 9u);
     std::mt19937 rng(31u);
     std::uniform_real_distribution<float> h(7.0f, 9.5f), n15(105.0f, 130.0f), carbon(18.0f, 65.0f);
@@ -163,7 +166,7 @@ TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
       const int n_peaks = old.n_peaks - c.missing + c.noise;
       changed.n_peaks = n_peaks;
       changed.shift = Matrix<float>(n_peaks, 4);
-      changed.tolerance = Matrix<float>(n_peaks, 4, 0.05f);
+      changed.tolerance = Matrix<float>(n_peaks, 4, c.tolerance);
       changed.capacity = Array<int>(n_peaks, 1);
       changed.peak_name = Array<std::string>(n_peaks);
       changed.peak_label = Array<std::string>(n_peaks);
@@ -181,7 +184,8 @@ TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
     }
     BUILD_CANDIDATE_TABLES(protein.sequence, n, protein.model.tables);
     const LIKELIHOOD_MODEL model = model_of(protein, 1.0, c.given);
-    const std::string what = "missing " + std::to_string(c.missing) + ", noise " + std::to_string(c.noise);
+    const std::string what = "missing " + std::to_string(c.missing) + ", noise " + std::to_string(c.noise) +
+                             ", tolerance " + std::to_string(c.tolerance);
     for (int t = 1; t <= 2; ++t) {
       const PeakOccurrence& o = model.occurrence[static_cast<std::size_t>(t - 1)];
       const int expected = t == 1 ? n : n - 1;
