@@ -203,6 +203,55 @@ TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
   }
 }
 
+int pair_value(const LIKELIHOOD_ROW& row, int p, int q) { return p != 0 && q != 0 ? row.pair(p, q) : 0; }
+
+// Three tables measure the H and N of residue i, the rows joining the third to the first only (as
+// carbonyl tables join the intra-residue one): the second and third still agree with each other
+// where the first is missing, and where all three hold their true peaks the H and N count two
+// agreements each, as with the rows alone, not three.
+TEST(LikelihoodImpliedRows, PeaksOfOneNucleusAgreeWhereTheRowsHubIsMissing) {
+  const int n = 20, residue = 10;
+  auto protein = synthetic_protein(n, 7u);
+  Array<SPECTRUM_TABLE> tables(3);
+  tables(1) = protein.model.tables(1);
+  tables(2) = protein.model.tables(2);
+  tables(3) = protein.model.tables(1);  // the intra-residue peaks again: H, N (and carbons no row reads)
+  protein.model.tables = tables;
+  protein.model.n_tables = 3;
+  const std::vector<test::ConnectionRow> rows = {{1, 2, 1, 1, 0, 0}, {1, 2, 2, 2, 0, 0}, {1, 2, 3, 3, 0, -1},
+                                                {1, 2, 4, 4, 0, -1}, {1, 3, 1, 1, 0, 0}, {1, 3, 2, 2, 0, 0}};
+  protein.model.connections = test::make_connections(rows);
+  const LIKELIHOOD_MODEL model = model_of(protein, 0.0);
+  ASSERT_EQ(model.rows.size(), rows.size() + 2);  // H and N between tables 2 and 3
+  const int intra = protein.truth(residue, 1), sequential = protein.truth(residue, 2);
+  Matrix<int> without_hub(n, 3);
+  without_hub(residue, 2) = sequential;
+  without_hub(residue, 3) = intra;
+  const long long placed = model.placed(2)(sequential, residue) + model.placed(3)(intra, residue);
+  EXPECT_GT(LIKELIHOOD_FULL(model, without_hub) - placed, 2.0 / LIKELIHOOD_UNIT);
+  // All three at residue i: H and N earn about twice what one agreeing pair of the two tables
+  // earns alone (the shifts of the three copies are equal).
+  const auto amide_terms = [&](const LIKELIHOOD_MODEL& m, const Matrix<int>& peaks) {
+    long long sum = 0;
+    for (const LIKELIHOOD_ROW& row : m.rows) {
+      if (row.offset_a == 0 && row.offset_b == 0) sum += pair_value(row, peaks(residue, row.table_a), peaks(residue, row.table_b));
+    }
+    return static_cast<double>(sum) * LIKELIHOOD_UNIT;
+  };
+  Matrix<int> all = without_hub;
+  all(residue, 1) = intra;
+  const LIKELIHOOD_MODEL two_tables = model_of(synthetic_protein(n, 7u), 0.0);
+  Matrix<int> pair(n, 2);
+  pair(residue, 1) = intra;
+  pair(residue, 2) = sequential;
+  const double one_pair = amide_terms(two_tables, pair);
+  EXPECT_GT(one_pair, 4.0);
+  EXPECT_NEAR(amide_terms(model, all), 2.0 * one_pair, 0.1 * one_pair);
+  const long long placed_all = placed + model.placed(1)(intra, residue);
+  EXPECT_NEAR(static_cast<double>(LIKELIHOOD_FULL(model, all) - placed_all) * LIKELIHOOD_UNIT, amide_terms(model, all),
+              1e-9);
+}
+
 // The change of one cell equals the difference of the whole values before and after it, for any
 // cell and peak of random models: chain ends, cells that cannot hold a peak (and peaks placed
 // there all the same), rows joining a table with itself (also the same cell), absent shifts and
