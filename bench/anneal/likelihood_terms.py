@@ -20,7 +20,8 @@ console reports), for the truth and for the run's best assignment, and prints pe
 Its values are close to the program's, not equal (no rounding to the program's unit, and a cell
 that cannot hold a peak is taken to be a proline's or one of residue 1 in a table measuring
 residue i-1). OUTLIER=e sets another outlier share of the match terms; TRUE_OCCURRENCE=1 takes
-the true observed shares and noise counts (from truth.txt) instead of the estimates.
+the true observed shares and noise counts (from truth.txt) instead of the estimates;
+IMPLIED_ROWS=0 scores the connection table's rows alone, unweighted.
 """
 import math
 import os
@@ -96,6 +97,42 @@ def density(differences):
     return lambda d: values[int(min(max(math.floor((d - low) / width), 0), bins - 1))]
 
 
+def implied_rows(rows):
+    """As the program: where k >= 3 ends of different tables measure one nucleus, every two are
+    compared, weighted 2/k. Adds the implied rows to `rows` and returns the weight of every row."""
+    ends = []
+    parent = {}
+
+    def root(e):
+        while parent[e] != e:
+            e = parent[e]
+        return e
+
+    for a, b, ca, cb, oa, ob, _ in rows:
+        for e in ((a, ca, oa), (b, cb, ob)):
+            if e not in parent:
+                parent[e] = e
+                ends.append(e)
+        parent[root((a, ca, oa))] = root((b, cb, ob))
+    size = {}
+    for e in ends:
+        size[root(e)] = size.get(root(e), 0) + 1
+    weights = [2.0 / size[root((a, ca, oa))] if size[root((a, ca, oa))] >= 3 else 1.0
+               for a, b, ca, cb, oa, ob, _ in rows]
+    given = {(r[0], r[2], r[4], r[1], r[3], r[5]) for r in rows}
+    for i, x in enumerate(ends):
+        for y in ends[i + 1:]:
+            k = size[root(x)]
+            if x[0] == y[0] or root(x) != root(y) or k < 3:
+                continue
+            if (x + y) in given or (y + x) in given:
+                continue
+            rows.append((x[0], y[0], x[1], y[1], x[2], y[2], "implied: table %d column %d and table %d column %d" %
+                         (x[0], x[1], y[0], y[1])))
+            weights.append(2.0 / k)
+    return weights
+
+
 def main():
     for folder in sys.argv[1:]:
         analyse(folder)
@@ -114,6 +151,7 @@ def analyse(folder):
     lines = open(os.path.join(folder, "connections.txt")).read().split("\n")
     for line in lines[1:1 + int(lines[0].split()[0])]:
         rows.append(tuple(int(x) for x in line.split()[:6]) + (" ".join(line.split()[6:]),))
+    row_weight = implied_rows(rows) if os.environ.get("IMPLIED_ROWS", "1") != "0" else [1.0] * len(rows)
     stdout = open(os.path.join(folder, "stdout.txt")).read()
     occurrence = [(float(o), int(e), float(nz), int(p)) for o, e, nz, p in
                   re.findall(r"table \d+ ([0-9.]+) of (\d+) and ([0-9.]+) of (\d+)", stdout)]
@@ -186,7 +224,7 @@ def analyse(folder):
                 ta, tb = tables[a - 1].tolerance[p - 1][ca - 1], tables[b - 1].tolerance[q - 1][cb - 1]
                 s = max(math.hypot(ta / 2, tb / 2), 1e-3)
                 d = x - y
-                value = math.log((1 - OUTLIER) * math.exp(log_normal(d, 0, s)) / row_density[k](d) + OUTLIER)
+                value = row_weight[k] * math.log((1 - OUTLIER) * math.exp(log_normal(d, 0, s)) / row_density[k](d) + OUTLIER)
                 add("match %s" % label, which, value)
                 if value < math.log(OUTLIER) + 0.1:
                     add("pairs at the outlier floor", which, 1)
