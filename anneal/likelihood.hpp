@@ -19,6 +19,8 @@
 //    from a real peak as from a noise peak; the empty cell pays through the term below);
 //  - the nucleus belongs to a residue outside the sequence: log e for each placed peak that
 //    claims a shift for it; a partner cell outside the sequence costs nothing.
+// Where the rows tie k >= 3 columns of different tables to one nucleus, every two of them are
+// compared, the rows given and the pairs they imply, each term weighted 2/k.
 // For every placed peak in a cell that can hold one: log[o / ((1 - o) n)], n the expected number
 // of noise peaks of the table, and, when its table measures the residue's own CA or CB, the type
 // weight times the log of the density of its CA and CB for the residue's type against the density
@@ -43,6 +45,7 @@
 
 namespace orvelle {
 
+// The outlier share e of the match terms: a pair of shifts however far apart costs at most -log e.
 inline constexpr double OUTLIER_SHARE = 0.002;
 // The share of a uniform choice mixed into the residue-type term: shifts no type explains.
 inline constexpr double TYPE_OUTLIER_SHARE = 0.05;
@@ -90,8 +93,9 @@ bool can_hold_peak(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& 
 // the peaks that agree with a peak of another table in every row of a group of at least two rows
 // joining the same two cells (their H and N), less the agreements expected by chance (each row's
 // window passed independently, at the rate of all the pairs it passes): that count over
-// WINDOW_SHARE^rows times the cells where both can hold a peak is the product of the two tables' shares, split evenly; a table's
-// share is the geometric mean over its groups, 0.95 without any, kept within the bounds above.
+// WINDOW_SHARE^rows times the cells where both can hold a peak is the product of the two tables'
+// shares, split evenly; a table's share is the geometric mean over its groups, 0.95 without any,
+// kept within the bounds above.
 std::vector<PeakOccurrence> estimate_peak_occurrence(const Array<SPECTRUM_TABLE>& tables,
                                                      const CONNECTION_TABLE& connections, int n_residues,
                                                      int n_tables, double observed_share);
