@@ -39,14 +39,81 @@ double match_term(float shift_a, float tolerance_a, float shift_b, float toleran
   return std::log((1.0 - OUTLIER_SHARE) * normal / density_at(density, d) + OUTLIER_SHARE);
 }
 
-LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int r) {
+// One end of a row: a column of a table and the residue step from the cell to the nucleus.
+struct RowEnd {
+  int table = 0, column = 0, offset = 0;
+  friend bool operator==(const RowEnd&, const RowEnd&) = default;
+};
+
+// A row to score: two ends and the weight of its match terms.
+struct RowSpec {
+  RowEnd a, b;
+  double weight = 1.0;
+  bool given = true;  // a row of the connection table (else implied by two of them)
+};
+
+RowSpec given_row(const CONNECTION_TABLE& connections, int r) {
+  return {{connections.rows(r, TABLE_A), connections.rows(r, COLUMN_A), connections.rows(r, OFFSET_A)},
+          {connections.rows(r, TABLE_B), connections.rows(r, COLUMN_B), connections.rows(r, OFFSET_B)},
+          1.0,
+          true};
+}
+
+// The rows to score. Ends that rows join measure one nucleus; when k >= 3 ends of different
+// tables measure it (the H of an intra-residue, a sequential and two carbonyl tables), every two
+// of them are compared, each pair weighted 2/k, so that k peaks that all agree count k - 1
+// differences, as the rows of a chain or a star do, while the peaks still agree with each other
+// where the one the rows lead through is missing.
+std::vector<RowSpec> row_specs(const CONNECTION_TABLE& connections) {
+  std::vector<RowSpec> specs;
+  std::vector<RowEnd> ends;
+  std::vector<int> parent;
+  const auto end_index = [&](const RowEnd& end) {
+    const auto found = std::find(ends.begin(), ends.end(), end);
+    if (found != ends.end()) return static_cast<int>(found - ends.begin());
+    ends.push_back(end);
+    parent.push_back(static_cast<int>(parent.size()));
+    return static_cast<int>(ends.size()) - 1;
+  };
+  const auto root = [&](int k) {
+    while (parent[static_cast<std::size_t>(k)] != k) k = parent[static_cast<std::size_t>(k)];
+    return k;
+  };
+  for (int r = 1; r <= connections.n_connections; ++r) {
+    specs.push_back(given_row(connections, r));
+    const int a = end_index(specs.back().a), b = end_index(specs.back().b);
+    parent[static_cast<std::size_t>(root(a))] = root(b);
+  }
+  std::vector<int> class_size(ends.size(), 0);
+  for (std::size_t k = 0; k < ends.size(); ++k) ++class_size[static_cast<std::size_t>(root(static_cast<int>(k)))];
+  const auto size_of = [&](const RowEnd& end) { return class_size[static_cast<std::size_t>(root(end_index(end)))]; };
+  for (RowSpec& spec : specs) {
+    const int k = size_of(spec.a);
+    if (k >= 3) spec.weight = 2.0 / k;
+  }
+  const std::size_t n_given = specs.size();
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    for (std::size_t j = i + 1; j < ends.size(); ++j) {
+      const RowEnd &a = ends[i], &b = ends[j];
+      if (a.table == b.table || root(static_cast<int>(i)) != root(static_cast<int>(j))) continue;
+      const int k = class_size[static_cast<std::size_t>(root(static_cast<int>(i)))];
+      if (k < 3) continue;
+      const bool covered = std::any_of(specs.begin(), specs.begin() + static_cast<std::ptrdiff_t>(n_given),
+                                       [&](const RowSpec& s) { return (s.a == a && s.b == b) || (s.a == b && s.b == a); });
+      if (!covered) specs.push_back({a, b, 2.0 / k, false});
+    }
+  }
+  return specs;
+}
+
+LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const RowSpec& spec) {
   LIKELIHOOD_ROW row;
-  row.table_a = connections.rows(r, TABLE_A);
-  row.table_b = connections.rows(r, TABLE_B);
-  row.offset_a = connections.rows(r, OFFSET_A);
-  row.offset_b = connections.rows(r, OFFSET_B);
-  const int column_a = connections.rows(r, COLUMN_A);
-  const int column_b = connections.rows(r, COLUMN_B);
+  row.table_a = spec.a.table;
+  row.table_b = spec.b.table;
+  row.offset_a = spec.a.offset;
+  row.offset_b = spec.b.offset;
+  const int column_a = spec.a.column;
+  const int column_b = spec.b.column;
   const SPECTRUM_TABLE& a = tables(row.table_a);
   const SPECTRUM_TABLE& b = tables(row.table_b);
   std::vector<double> differences;
@@ -64,14 +131,15 @@ LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TA
     if (!is_present(a.shift(p, column_a))) continue;
     for (int q = 1; q <= b.n_peaks; ++q) {
       if (!is_present(b.shift(q, column_b))) continue;
-      row.pair(p, q) = units(match_term(a.shift(p, column_a), a.tolerance(p, column_a), b.shift(q, column_b),
-                                        b.tolerance(q, column_b), density));
+      row.pair(p, q) = units(spec.weight * match_term(a.shift(p, column_a), a.tolerance(p, column_a),
+                                                      b.shift(q, column_b), b.tolerance(q, column_b), density));
     }
   }
-  auto outside_terms = [](const SPECTRUM_TABLE& table, int column) {
+  // A shift claimed for a residue outside the sequence pays once, through the rows given.
+  auto outside_terms = [&spec](const SPECTRUM_TABLE& table, int column) {
     Array<int> outside(table.n_peaks);
     for (int p = 1; p <= table.n_peaks; ++p) {
-      if (is_present(table.shift(p, column))) outside(p) = units(std::log(OUTLIER_SHARE));
+      if (spec.given && is_present(table.shift(p, column))) outside(p) = units(std::log(OUTLIER_SHARE));
     }
     return outside;
   };
@@ -103,19 +171,16 @@ Matrix<int> placed_terms(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_T
   for (int r = 1; r <= n_residues && r <= static_cast<int>(sequence.size()); ++r) {
     type_of[static_cast<std::size_t>(r)] = residue_type_index(sequence[static_cast<std::size_t>(r - 1)]);
   }
-  // The type term is the density of the shifts for the residue's type against their mean density
-  // over the types: the normalised probability times the number of types.
-  const double n_types = static_cast<double>(residue_shift_statistics().size());
-  std::vector<double> log_probabilities;
+  const ResidueComposition composition = sequence_composition(sequence);
   for (int p = 1; p <= table.n_peaks; ++p) {
     const float ca = own_ca ? table.shift(p, ca_column) : 2.0f * ABSENT_SHIFT;
     const float cb = own_cb ? table.shift(p, cb_column) : 2.0f * ABSENT_SHIFT;
-    if (!residue_type_log_probabilities(ca, cb, own_cb, log_probabilities)) continue;
+    const std::vector<double> terms = residue_type_terms(ca, cb, own_cb, composition);
+    if (terms.empty()) continue;
     for (int r = 1; r <= n_residues; ++r) {
       const int type = type_of[static_cast<std::size_t>(r)];
       if (type < 0) continue;
-      placed(p, r) +=
-          units(settings.type_weight * (log_probabilities[static_cast<std::size_t>(type)] + std::log(n_types)));
+      placed(p, r) += units(settings.type_weight * terms[static_cast<std::size_t>(type)]);
     }
   }
   return placed;
@@ -270,6 +335,25 @@ bool agree(const SPECTRUM_TABLE& a, int p, const SPECTRUM_TABLE& b, int q, const
   return true;
 }
 
+// The share of a's peaks without a true partner that still agree with some peak of b: each row's
+// window taken as passed by chance independently, the chance of one row from all its passing
+// pairs less the `agreeing` true ones.
+double chance_agreement_share(const SPECTRUM_TABLE& a, const SPECTRUM_TABLE& b, const RowGroup& group,
+                              int agreeing) {
+  if (a.n_peaks == 0 || b.n_peaks == 0) return 0.0;
+  const double pairs = static_cast<double>(a.n_peaks) * static_cast<double>(b.n_peaks);
+  double pair_chance = 1.0;
+  for (const auto& columns : group.columns) {
+    const RowGroup one{group.table_a, group.table_b, group.step, {columns}};
+    int passing = 0;
+    for (int p = 1; p <= a.n_peaks; ++p) {
+      for (int q = 1; q <= b.n_peaks; ++q) passing += agree(a, p, b, q, one) ? 1 : 0;
+    }
+    pair_chance *= std::max(0, passing - agreeing) / pairs;
+  }
+  return std::min(1.0 - std::pow(1.0 - pair_chance, b.n_peaks), 0.5);
+}
+
 // The product of the two tables' observed shares that a group of rows shows, or 0 when it
 // cannot tell.
 double observed_product(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int n_residues,
@@ -295,8 +379,10 @@ double observed_product(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TA
       }
     }
   }
+  const double chance = chance_agreement_share(a, b, group, agreeing);
+  const double true_agreeing = std::max(0.0, (agreeing - chance * a.n_peaks) / (1.0 - chance));
   const double window = std::pow(WINDOW_SHARE, static_cast<double>(group.columns.size()));
-  return static_cast<double>(agreeing) / (window * static_cast<double>(both));
+  return true_agreeing / (window * static_cast<double>(both));
 }
 
 }  // namespace
@@ -398,35 +484,62 @@ bool measures_own_residue(const CONNECTION_TABLE& connections, int table, int co
   return named;
 }
 
-bool residue_type_log_probabilities(float ca, float cb, bool has_cb, std::vector<double>& log_probabilities) {
+ResidueComposition sequence_composition(const std::string& sequence) {
+  ResidueComposition composition{};
+  int typed = 0;
+  for (const char code : sequence) {
+    const int type = residue_type_index(code);
+    if (type < 0) continue;
+    composition[static_cast<std::size_t>(type)] += 1.0;
+    ++typed;
+  }
+  for (double& share : composition) share = typed > 0 ? share / typed : 1.0 / N_RESIDUE_TYPES;
+  return composition;
+}
+
+namespace {
+
+// log of a sum of exponentials, weighted, without overflow; -infinity when every weight is 0.
+double log_weighted_sum(const std::array<double, N_RESIDUE_TYPES>& log_values, const ResidueComposition& weights) {
+  double most = -std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < log_values.size(); ++k) {
+    if (weights[k] > 0.0) most = std::max(most, log_values[k]);
+  }
+  if (!std::isfinite(most)) return most;
+  double sum = 0.0;
+  for (std::size_t k = 0; k < log_values.size(); ++k) sum += weights[k] * std::exp(log_values[k] - most);
+  return most + std::log(sum);
+}
+
+}  // namespace
+
+std::vector<double> residue_type_terms(float ca, float cb, bool has_cb, const ResidueComposition& composition) {
   const bool ca_present = is_present(ca);
   const bool cb_present = has_cb && is_present(cb);
-  log_probabilities.clear();
-  if (!ca_present && !cb_present) return false;
+  if (!ca_present && !cb_present) return {};
   const auto& statistics = residue_shift_statistics();
-  std::vector<double> log_likelihood(statistics.size());
+  std::array<double, N_RESIDUE_TYPES> log_ca{}, log_cb{};
   for (std::size_t k = 0; k < statistics.size(); ++k) {
     const RESIDUE_SHIFT_STATISTICS& type = statistics[k];
-    double value = ca_present ? log_normal(ca, type.ca_mean, type.ca_sd) : 0.0;
-    if (has_cb) {
-      if (cb_present) {
-        value += type.has_cb ? std::log(1.0 - MISSING_CB_SHARE) + log_normal(cb, type.cb_mean, type.cb_sd)
-                             : std::log(GLYCINE_CB_SHARE / GLYCINE_CB_RANGE);
-      } else {
-        value += type.has_cb ? std::log(MISSING_CB_SHARE) : std::log(1.0 - GLYCINE_CB_SHARE);
-      }
+    log_ca[k] = ca_present ? log_normal(ca, type.ca_mean, type.ca_sd) : 0.0;
+    if (!has_cb) continue;
+    if (cb_present) {
+      log_cb[k] = type.has_cb ? std::log(1.0 - MISSING_CB_SHARE) + log_normal(cb, type.cb_mean, type.cb_sd)
+                              : std::log(GLYCINE_CB_SHARE / GLYCINE_CB_RANGE);
+    } else {
+      log_cb[k] = type.has_cb ? std::log(MISSING_CB_SHARE) : std::log(1.0 - GLYCINE_CB_SHARE);
     }
-    log_likelihood[k] = value;
   }
-  const double most = *std::max_element(log_likelihood.begin(), log_likelihood.end());
-  double sum = 0.0;
-  for (const double value : log_likelihood) sum += std::exp(value - most);
-  const double uniform = OUTLIER_SHARE / static_cast<double>(statistics.size());
-  for (const double value : log_likelihood) {
-    const double probability = std::exp(value - most) / sum;
-    log_probabilities.push_back(std::log((1.0 - OUTLIER_SHARE) * probability + uniform));
+  // The background: each shift on its own as the residues of the sequence make it, the density a
+  // noise peak has whose shifts come from unrelated nuclei.
+  const double log_background = log_weighted_sum(log_ca, composition) + log_weighted_sum(log_cb, composition);
+  std::vector<double> terms;
+  terms.reserve(statistics.size());
+  for (std::size_t k = 0; k < statistics.size(); ++k) {
+    const double ratio = std::isfinite(log_background) ? std::exp(log_ca[k] + log_cb[k] - log_background) : 0.0;
+    terms.push_back(std::log((1.0 - TYPE_OUTLIER_SHARE) * ratio + TYPE_OUTLIER_SHARE));
   }
-  return true;
+  return terms;
 }
 
 void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
@@ -444,8 +557,8 @@ void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTIO
   // The rows seen from each table: a row joining two tables, or two cells of one table, has a
   // side in each; a row joining two columns of one cell has one.
   Array<std::vector<ROW_SIDE>> sides(n_tables);
-  for (int r = 1; r <= connections.n_connections; ++r) {
-    LIKELIHOOD_ROW row = make_row(tables, connections, r);
+  for (const RowSpec& spec : row_specs(connections)) {
+    LIKELIHOOD_ROW row = make_row(tables, spec);
     const int index = static_cast<int>(model.rows.size());
     const bool same_table = row.table_a == row.table_b;
     const bool same_cell = same_table && row.offset_a == row.offset_b;

@@ -19,11 +19,13 @@
 //    from a real peak as from a noise peak; the empty cell pays through the term below);
 //  - the nucleus belongs to a residue outside the sequence: log e for each placed peak that
 //    claims a shift for it; a partner cell outside the sequence costs nothing.
+// Where the rows tie k >= 3 columns of different tables to one nucleus, every two of them are
+// compared, the rows given and the pairs they imply, each term weighted 2/k.
 // For every placed peak in a cell that can hold one: log[o / ((1 - o) n)], n the expected number
 // of noise peaks of the table, and, when its table measures the residue's own CA or CB, the type
-// weight times log[20 P(type of the residue | CA, CB)] (the density of the shifts for the type
-// against the mean over the types), from one Gaussian per type and nucleus, normalised over the
-// 20 types and mixed with e of a uniform choice. A peak placed in a cell that cannot hold one
+// weight times the log of the density of its CA and CB for the residue's type against the density
+// of a noise peak's, whose CA and CB come from unrelated residues (one Gaussian per type and
+// nucleus; see residue_type_terms). A peak placed in a cell that cannot hold one
 // gets only the type term (and the outside terms).
 // A shift above ABSENT_SHIFT takes no part: a row whose shift is absent in either peak adds
 // nothing for that pair.
@@ -31,9 +33,11 @@
 // Every term is rounded once to a whole number of LIKELIHOOD_UNIT, so that a value kept change by
 // change equals the value computed in one pass, exactly.
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "anneal/shift_statistics.hpp"
 #include "common/array.hpp"
 #include "common/matrix.hpp"
 #include "input/connection_table.hpp"
@@ -41,7 +45,10 @@
 
 namespace orvelle {
 
-inline constexpr double OUTLIER_SHARE = 0.05;
+// The outlier share e of the match terms: a pair of shifts however far apart costs at most -log e.
+inline constexpr double OUTLIER_SHARE = 0.002;
+// The share of a uniform choice mixed into the residue-type term: shifts no type explains.
+inline constexpr double TYPE_OUTLIER_SHARE = 0.05;
 // The bounds of an estimated observed share, the smallest expected number of noise peaks, and
 // the share of true partners whose shifts lie within the tolerance window of one row when a
 // tolerance is two standard deviations (the window of the estimate).
@@ -84,9 +91,11 @@ bool can_hold_peak(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& 
 
 // The occurrence of every table (index t - 1). With observed_share 0 the share is estimated from
 // the peaks that agree with a peak of another table in every row of a group of at least two rows
-// joining the same two cells (their H and N): that count over WINDOW_SHARE^rows times the cells
-// where both can hold a peak is the product of the two tables' shares, split evenly; a table's
-// share is the geometric mean over its groups, 0.95 without any, kept within the bounds above.
+// joining the same two cells (their H and N), less the agreements expected by chance (each row's
+// window passed independently, at the rate of all the pairs it passes): that count over
+// WINDOW_SHARE^rows times the cells where both can hold a peak is the product of the two tables'
+// shares, split evenly; a table's share is the geometric mean over its groups, 0.95 without any,
+// kept within the bounds above.
 std::vector<PeakOccurrence> estimate_peak_occurrence(const Array<SPECTRUM_TABLE>& tables,
                                                      const CONNECTION_TABLE& connections, int n_residues,
                                                      int n_tables, double observed_share);
@@ -147,10 +156,16 @@ struct LIKELIHOOD_MODEL {
 // names it and every row that names it gives it offset 0.
 bool measures_own_residue(const CONNECTION_TABLE& connections, int table, int column);
 
-// log P(type | CA, CB) for the 20 types (in the order of residue_shift_statistics()); a shift
-// above ABSENT_SHIFT is absent, and has_cb false means the table measures no CB. False (and no
-// values) when there is nothing to judge by.
-bool residue_type_log_probabilities(float ca, float cb, bool has_cb, std::vector<double>& log_probabilities);
+// The share of every residue type (in the order of residue_shift_statistics()) in a sequence;
+// even shares for a sequence without any standard type.
+using ResidueComposition = std::array<double, N_RESIDUE_TYPES>;
+ResidueComposition sequence_composition(const std::string& sequence);
+
+// The residue-type term of a peak for each of the 20 types: log[(1 - e) f_T(CA, CB) / (m(CA) m(CB))
+// + e], f_T the density of the shifts for type T, m the density of one shift on its own over the
+// residues of the sequence (the composition), e = TYPE_OUTLIER_SHARE. A shift above ABSENT_SHIFT is
+// absent, and has_cb false means the table measures no CB. Empty when there is nothing to judge by.
+std::vector<double> residue_type_terms(float ca, float cb, bool has_cb, const ResidueComposition& composition);
 
 void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                             const std::string& sequence, int n_residues, int n_tables,

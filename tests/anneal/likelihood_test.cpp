@@ -26,7 +26,11 @@ char most_probable_type(const std::vector<double>& log_probabilities) {
   return residue_shift_statistics()[static_cast<std::size_t>(best - log_probabilities.begin())].code;
 }
 
-TEST(LikelihoodResidueTypes, TypicalShiftsPointAtTheirTypeAndSumToOne) {
+// Typical shifts favour their type; a CA alone is judged against the CA density of the sequence's
+// residues, so that over the composition the ratios average to one; CA and CB of unrelated
+// residues (a noise peak's) favour no type.
+TEST(LikelihoodResidueTypes, TypicalShiftsPointAtTheirTypeAgainstTheSequencesShifts) {
+  const ResidueComposition even = sequence_composition("ARNDCQEGHILKMFPSTWYV");
   struct Case {
     float ca, cb;
     bool has_cb;
@@ -35,23 +39,28 @@ TEST(LikelihoodResidueTypes, TypicalShiftsPointAtTheirTypeAndSumToOne) {
   for (const Case& c : {Case{45.3f, 9999.0f, true, 'G'}, Case{53.0f, 19.0f, true, 'A'},
                         Case{58.6f, 63.8f, true, 'S'}, Case{62.2f, 69.8f, true, 'T'},
                         Case{45.3f, 0.0f, false, 'G'}}) {
-    std::vector<double> log_p;
-    ASSERT_TRUE(residue_type_log_probabilities(c.ca, c.cb, c.has_cb, log_p));
-    ASSERT_EQ(log_p.size(), static_cast<std::size_t>(N_RESIDUE_TYPES));
-    EXPECT_EQ(most_probable_type(log_p), c.type) << c.ca << " " << c.cb;
-    double sum = 0.0;
-    for (const double v : log_p) sum += std::exp(v);
-    EXPECT_NEAR(sum, 1.0, 1e-9);
+    const std::vector<double> terms = residue_type_terms(c.ca, c.cb, c.has_cb, even);
+    ASSERT_EQ(terms.size(), static_cast<std::size_t>(N_RESIDUE_TYPES));
+    EXPECT_EQ(most_probable_type(terms), c.type) << c.ca << " " << c.cb;
+    EXPECT_GT(terms[static_cast<std::size_t>(residue_type_index(c.type))], std::log(5.0)) << c.ca << " " << c.cb;
   }
-  // A CB shift rules glycine out, a missing one makes it likely.
-  std::vector<double> with_cb, without_cb;
-  ASSERT_TRUE(residue_type_log_probabilities(48.0f, 30.0f, true, with_cb));
-  ASSERT_TRUE(residue_type_log_probabilities(48.0f, 9999.0f, true, without_cb));
+  for (const std::string& sequence : {std::string("ARNDCQEGHILKMFPSTWYV"), std::string("GGGAKLLS")}) {
+    const ResidueComposition composition = sequence_composition(sequence);
+    for (const float ca : {45.0f, 56.0f, 63.0f}) {
+      const std::vector<double> terms = residue_type_terms(ca, 9999.0f, false, composition);
+      double mean = 0.0;
+      for (int k = 0; k < N_RESIDUE_TYPES; ++k) mean += composition[static_cast<std::size_t>(k)] * std::exp(terms[static_cast<std::size_t>(k)]);
+      EXPECT_NEAR(mean, 1.0, 1e-9) << sequence << " CA " << ca;
+    }
+  }
+  // A CB shift rules glycine out, a missing one makes it likely; an alanine CB beside a threonine CA
+  // fits no type better than the noise does.
   const std::size_t glycine = static_cast<std::size_t>(residue_type_index('G'));
-  EXPECT_LT(with_cb[glycine], std::log(0.05));
-  EXPECT_GT(without_cb[glycine], std::log(0.9));
-  std::vector<double> none;
-  EXPECT_FALSE(residue_type_log_probabilities(9999.0f, 9999.0f, true, none));
+  EXPECT_LT(residue_type_terms(48.0f, 30.0f, true, even)[glycine], std::log(0.1));
+  EXPECT_GT(residue_type_terms(48.0f, 9999.0f, true, even)[glycine], std::log(5.0));
+  const std::vector<double> mixed = residue_type_terms(66.0f, 19.0f, true, even);
+  EXPECT_LT(*std::max_element(mixed.begin(), mixed.end()), std::log(2.0));
+  EXPECT_TRUE(residue_type_terms(9999.0f, 9999.0f, true, even).empty());
 }
 
 TEST(LikelihoodResidueTypes, OwnColumnsAreThoseEveryRowGivesOffsetZero) {
@@ -136,14 +145,17 @@ TEST(LikelihoodOccurrence, CellsThatCannotHoldAPeakAreNeitherObservedNorMissing)
 // The estimated observed share falls as peaks go missing and the noise count follows the noise
 // peaks added; a given share is taken as it is. The synthetic partners' shifts agree exactly, so
 // the estimate is the true share over WINDOW_SHARE (the share of true partners a window keeps
-// when a tolerance is two standard deviations).
+// when a tolerance is two standard deviations). Wide tolerances let many peaks without a partner
+// agree with some peak by chance; those agreements are not counted as observed peaks.
 TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
   struct Case {
     int missing, noise;  // peaks of each table left out, noise peaks added to each
     double given;
+    float tolerance = 0.05f;
   };
   const int n = 60;
-  for (const Case& c : {Case{0, 0, 0.0}, Case{12, 0, 0.0}, Case{12, 10, 0.0}, Case{0, 10, 0.0}, Case{12, 10, 0.7}}) {
+  for (const Case& c : {Case{0, 0, 0.0}, Case{12, 0, 0.0}, Case{12, 10, 0.0}, Case{0, 10, 0.0}, Case{12, 10, 0.7},
+                        Case{12, 10, 0.0, 0.3f}, Case{6, 20, 0.0, 0.3f}}) {
     auto protein = synthetic_protein(n, 9u);
     std::mt19937 rng(31u);
     std::uniform_real_distribution<float> h(7.0f, 9.5f), n15(105.0f, 130.0f), carbon(18.0f, 65.0f);
@@ -154,7 +166,7 @@ TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
       const int n_peaks = old.n_peaks - c.missing + c.noise;
       changed.n_peaks = n_peaks;
       changed.shift = Matrix<float>(n_peaks, 4);
-      changed.tolerance = Matrix<float>(n_peaks, 4, 0.05f);
+      changed.tolerance = Matrix<float>(n_peaks, 4, c.tolerance);
       changed.capacity = Array<int>(n_peaks, 1);
       changed.peak_name = Array<std::string>(n_peaks);
       changed.peak_label = Array<std::string>(n_peaks);
@@ -172,7 +184,8 @@ TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
     }
     BUILD_CANDIDATE_TABLES(protein.sequence, n, protein.model.tables);
     const LIKELIHOOD_MODEL model = model_of(protein, 1.0, c.given);
-    const std::string what = "missing " + std::to_string(c.missing) + ", noise " + std::to_string(c.noise);
+    const std::string what = "missing " + std::to_string(c.missing) + ", noise " + std::to_string(c.noise) +
+                             ", tolerance " + std::to_string(c.tolerance);
     for (int t = 1; t <= 2; ++t) {
       const PeakOccurrence& o = model.occurrence[static_cast<std::size_t>(t - 1)];
       const int expected = t == 1 ? n : n - 1;
@@ -188,6 +201,55 @@ TEST(LikelihoodOccurrence, EstimatesFollowMissingAndNoisePeaks) {
       EXPECT_DOUBLE_EQ(o.noise, std::max(o.peaks - o.observed * expected, MIN_NOISE_PEAKS)) << what;
     }
   }
+}
+
+int pair_value(const LIKELIHOOD_ROW& row, int p, int q) { return p != 0 && q != 0 ? row.pair(p, q) : 0; }
+
+// Three tables measure the H and N of residue i, the rows joining the third to the first only (as
+// carbonyl tables join the intra-residue one): the second and third still agree with each other
+// where the first is missing, and where all three hold their true peaks the H and N count two
+// agreements each, as with the rows alone, not three.
+TEST(LikelihoodImpliedRows, PeaksOfOneNucleusAgreeWhereTheRowsHubIsMissing) {
+  const int n = 20, residue = 10;
+  auto protein = synthetic_protein(n, 7u);
+  Array<SPECTRUM_TABLE> tables(3);
+  tables(1) = protein.model.tables(1);
+  tables(2) = protein.model.tables(2);
+  tables(3) = protein.model.tables(1);  // the intra-residue peaks again: H, N (and carbons no row reads)
+  protein.model.tables = tables;
+  protein.model.n_tables = 3;
+  const std::vector<test::ConnectionRow> rows = {{1, 2, 1, 1, 0, 0}, {1, 2, 2, 2, 0, 0}, {1, 2, 3, 3, 0, -1},
+                                                {1, 2, 4, 4, 0, -1}, {1, 3, 1, 1, 0, 0}, {1, 3, 2, 2, 0, 0}};
+  protein.model.connections = test::make_connections(rows);
+  const LIKELIHOOD_MODEL model = model_of(protein, 0.0);
+  ASSERT_EQ(model.rows.size(), rows.size() + 2);  // H and N between tables 2 and 3
+  const int intra = protein.truth(residue, 1), sequential = protein.truth(residue, 2);
+  Matrix<int> without_hub(n, 3);
+  without_hub(residue, 2) = sequential;
+  without_hub(residue, 3) = intra;
+  const long long placed = model.placed(2)(sequential, residue) + model.placed(3)(intra, residue);
+  EXPECT_GT(LIKELIHOOD_FULL(model, without_hub) - placed, 2.0 / LIKELIHOOD_UNIT);
+  // All three at residue i: H and N earn about twice what one agreeing pair of the two tables
+  // earns alone (the shifts of the three copies are equal).
+  const auto amide_terms = [&](const LIKELIHOOD_MODEL& m, const Matrix<int>& peaks) {
+    long long sum = 0;
+    for (const LIKELIHOOD_ROW& row : m.rows) {
+      if (row.offset_a == 0 && row.offset_b == 0) sum += pair_value(row, peaks(residue, row.table_a), peaks(residue, row.table_b));
+    }
+    return static_cast<double>(sum) * LIKELIHOOD_UNIT;
+  };
+  Matrix<int> all = without_hub;
+  all(residue, 1) = intra;
+  const LIKELIHOOD_MODEL two_tables = model_of(synthetic_protein(n, 7u), 0.0);
+  Matrix<int> pair(n, 2);
+  pair(residue, 1) = intra;
+  pair(residue, 2) = sequential;
+  const double one_pair = amide_terms(two_tables, pair);
+  EXPECT_GT(one_pair, 4.0);
+  EXPECT_NEAR(amide_terms(model, all), 2.0 * one_pair, 0.1 * one_pair);
+  const long long placed_all = placed + model.placed(1)(intra, residue);
+  EXPECT_NEAR(static_cast<double>(LIKELIHOOD_FULL(model, all) - placed_all) * LIKELIHOOD_UNIT, amide_terms(model, all),
+              1e-9);
 }
 
 // The change of one cell equals the difference of the whole values before and after it, for any
