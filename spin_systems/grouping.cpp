@@ -604,6 +604,8 @@ class Labeller {
     for (std::vector<int>* candidates : {&ca_like, &cb_like, &sequential}) candidates->push_back(-1);
     Labelling best, l;
     double best_score = -INFINITY;
+    const std::size_t h = hncacb_.size() + 1, q = sequential_.size() + 1;
+    EvidenceCache cache{std::vector<std::optional<TypeEvidence>>(h * h), std::vector<std::optional<TypeEvidence>>(h * q * h * q)};
     for (const int ca : ca_like)
       for (const int ca_previous : ca_like) {
         if (ca >= 0 && ca == ca_previous) continue;
@@ -615,7 +617,7 @@ class Labeller {
               for (const int s_cb : sequential) {
                 if (s_cb >= 0 && s_cb == s_ca) continue;
                 l = {ca, cb, ca_previous, cb_previous, s_ca, s_cb};
-                const double score = score_of(l);
+                const double score = score_of(l, cache);
                 if (score > best_score + CLEARLY_BETTER) best_score = score, best = l;
               }
           }
@@ -659,13 +661,25 @@ class Labeller {
     return std::pair(a ? a : b, 0.0);
   }
 
-  double score_of(const Labelling& l) const {
+  // The type evidence of the pairs of residue i and i-1 met so far, by the signals they are made of.
+  struct EvidenceCache {
+    std::vector<std::optional<TypeEvidence>> own, previous;
+  };
+
+  double score_of(const Labelling& l, EvidenceCache& cache) const {
     const auto ca_previous = previous_atom(l.ca_previous, l.sequential_ca);
     const auto cb_previous = previous_atom(l.cb_previous, l.sequential_cb);
     if (!ca_previous || !cb_previous) return -INFINITY;
     double score = ca_previous->second + cb_previous->second;
-    const TypeEvidence own = type_evidence(shift(hncacb_, l.ca), shift(hncacb_, l.cb));
-    const TypeEvidence previous = type_evidence(ca_previous->first, cb_previous->first);
+    const std::size_t h = hncacb_.size() + 1, q = sequential_.size() + 1;
+    std::optional<TypeEvidence>& own_cached = cache.own[static_cast<std::size_t>(l.ca + 1) * h + static_cast<std::size_t>(l.cb + 1)];
+    if (!own_cached) own_cached = type_evidence(shift(hncacb_, l.ca), shift(hncacb_, l.cb));
+    std::optional<TypeEvidence>& previous_cached =
+        cache.previous[((static_cast<std::size_t>(l.ca_previous + 1) * q + static_cast<std::size_t>(l.sequential_ca + 1)) * h +
+                        static_cast<std::size_t>(l.cb_previous + 1)) * q + static_cast<std::size_t>(l.sequential_cb + 1)];
+    if (!previous_cached) previous_cached = type_evidence(ca_previous->first, cb_previous->first);
+    const TypeEvidence& own = *own_cached;
+    const TypeEvidence& previous = *previous_cached;
     score += own.log_density + previous.log_density;
     const auto seen = [](int k) { return k >= 0 ? LOG_SEEN : LOG_MISSING; };
     // A glycine has no CB: its CB slot is empty without a peak missing.
