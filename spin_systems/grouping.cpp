@@ -227,6 +227,7 @@ struct Carbon {
   double strength = 0.0;  // absolute height (or volume), 0 when the file gives none
   int sign = 0;           // +1 CA-like, -1 CB-like by the list's sign convention, 0 unknown
   double typical = 0.0;   // the median strength of the list's peaks, 0 when unknown
+  bool elsewhere = false;  // within the window of another root as well
 };
 
 // The sign of CA peaks in an HNCACB-type list: the sign whose peaks lie higher (CA 40-70 ppm
@@ -536,6 +537,7 @@ std::vector<Signal> signals_of(const std::vector<Carbon>& carbons) {
 constexpr double LOG_SEEN = -0.05, LOG_MISSING = -3.0;  // a true peak is missing from a list 5 % of the time
 constexpr double LOG_EXTRA = -6.4;                     // a signal of no slot: noise or another root's, anywhere in 60 ppm
 constexpr double LOG_SECOND_PICK = -1.5;               // a second pick of a signal that has a slot
+constexpr double LOG_ELSEWHERE = -3.5;                 // a signal of no slot that another root's window holds
 constexpr double LOG_NEGATIVE_GLYCINE_CA = -2.0;       // a glycine CA with the CB sign, as some HNCACBs show it
 constexpr double WEAK_RATIO = 0.45, RATIO_SD = 0.6;    // strength of an i-1 peak of the HNCACB against an i peak
 constexpr double ABSOLUTE_STRENGTH_SD = 0.8;           // of the log strength of one peak about its expected value
@@ -693,11 +695,13 @@ class Labeller {
     score += ratio_term(l) + strength_term(l.ca, false) + strength_term(l.cb, false) + strength_term(l.ca_previous, true) +
              strength_term(l.cb_previous, true);
     for (const int k : left_out(hncacb_, {l.ca, l.cb, l.ca_previous, l.cb_previous}))
-      score += pick_of(hncacb_, k, {l.ca, l.cb, l.ca_previous, l.cb_previous}) >= 0 ? LOG_SECOND_PICK : LOG_EXTRA;
+      score += pick_of(hncacb_, k, {l.ca, l.cb, l.ca_previous, l.cb_previous}) >= 0 ? LOG_SECOND_PICK : extra(hncacb_[k]);
     for (const int k : left_out(sequential_, {l.sequential_ca, l.sequential_cb}))
-      score += pick_of(sequential_, k, {l.sequential_ca, l.sequential_cb}) >= 0 ? LOG_SECOND_PICK : LOG_EXTRA;
+      score += pick_of(sequential_, k, {l.sequential_ca, l.sequential_cb}) >= 0 ? LOG_SECOND_PICK : extra(sequential_[k]);
     return score;
   }
+
+  static double extra(const Signal& s) { return s.picks.front().elsewhere ? LOG_ELSEWHERE : LOG_EXTRA; }
 
   // An HNCACB peak of residue i lies above the list's median strength, one of i-1 below it (half
   // the true peaks are of each, the i-1 ones WEAK_RATIO as strong).
@@ -883,7 +887,7 @@ std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& 
       role = Role::attached;
       const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
       const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
-      carbons[match.best].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign, typical});
+      carbons[match.best].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign, typical, match.second >= 0});
     }
   }
   return carbons;
