@@ -166,7 +166,8 @@ TEST_P(NearCarbonsOfIAndIMinusOne, GoToTheirOwnSlots) {
   auto& cbcaconh = set[2].list.peaks;
   ASSERT_NE(at(cbcaconh, previous_shift), cbcaconh.end());
   at(cbcaconh, previous_shift)->position[2] += c.sequential_moved;
-  const SpinSystem& system = system_at(group_spin_systems(set, {}), own);
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, own);
   expect_shift(system, c.cb ? CB : CA, c.drop_own ? 0.0 : own_shift, 1e-9, c.name);
   expect_shift(system, c.cb ? CB_PREVIOUS : CA_PREVIOUS, previous_shift + c.sequential_moved / 2, 1e-9, c.name);
   expect_shift(system, c.cb ? CA : CB, c.cb ? own.ca : own.cb, 1e-9, c.name);
