@@ -8,8 +8,9 @@
    residue offset of its column; and the same from the HSQC and the HNCACB alone.
 2. The real NEF project sec5_ccpn.nef against its own assignments (check_nef_grouping.py).
 3. Wall time of orvelle_prepare on the largest simulated set (best of 3 runs).
+With --explain, the wrong spin systems of every protein counted by cause (from the truth files).
 
-usage: run_benchmark.py [--build build/prepare] [--seeds 1,2,3] [--work /tmp/orvelle-prepare-bench]
+usage: run_benchmark.py [--build build/prepare] [--seeds 1,2,3] [--work /tmp/orvelle-prepare-bench] [--explain]
        run_benchmark.py --score FOLDER [--min-right N]   (one simulated folder, as the end-to-end test does)"""
 import argparse
 import collections
