@@ -521,14 +521,14 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const st
 
 // One peak of a list at a root, a candidate for one slot.
 struct Signal {
-  std::vector<Carbon> picks;  // the peak, and the second picks of it the labelling joins to it
+  Carbon peak;
   double shift = 0.0, strength = 0.0;
   int sign = 0;
 };
 
 std::vector<Signal> signals_of(const std::vector<Carbon>& carbons) {
   std::vector<Signal> signals;
-  for (const Carbon& c : strongest_first(carbons)) signals.push_back({{c}, c.shift, c.strength, c.sign});
+  for (const Carbon& c : strongest_first(carbons)) signals.push_back({c, c.shift, c.strength, c.sign});
   return signals;
 }
 
@@ -639,7 +639,7 @@ class Labeller {
   static int pick_of(const std::vector<Signal>& signals, int k, std::initializer_list<int> labelled) {
     int best = -1;
     for (const int j : labelled) {
-      if (j < 0 || signals[j].sign != signals[k].sign || !second_pick(signals[j].picks.front(), signals[k].picks.front())) continue;
+      if (j < 0 || signals[j].sign != signals[k].sign || !second_pick(signals[j].peak, signals[k].peak)) continue;
       if (best < 0 || std::abs(signals[j].shift - signals[k].shift) < std::abs(signals[best].shift - signals[k].shift)) best = j;
     }
     return best;
@@ -701,13 +701,13 @@ class Labeller {
     return score;
   }
 
-  static double extra(const Signal& s) { return s.picks.front().elsewhere ? LOG_ELSEWHERE : LOG_EXTRA; }
+  static double extra(const Signal& s) { return s.peak.elsewhere ? LOG_ELSEWHERE : LOG_EXTRA; }
 
   // An HNCACB peak of residue i lies above the list's median strength, one of i-1 below it (half
   // the true peaks are of each, the i-1 ones WEAK_RATIO as strong).
   double strength_term(int k, bool previous) const {
-    if (k < 0 || hncacb_[k].strength <= 0 || hncacb_[k].picks.front().typical <= 0) return 0.0;
-    const double log_typical = std::log(hncacb_[k].picks.front().typical);
+    if (k < 0 || hncacb_[k].strength <= 0 || hncacb_[k].peak.typical <= 0) return 0.0;
+    const double log_typical = std::log(hncacb_[k].peak.typical);
     const double expected = log_typical + (previous ? 0.5 : -0.5) * std::log(WEAK_RATIO);
     return log_normal_density(std::log(hncacb_[k].strength), expected, ABSOLUTE_STRENGTH_SD);
   }
@@ -732,7 +732,7 @@ class Labeller {
 // signals to the slots is scored (a carbon seen in both lists is one i-1 signal, an i-1 peak of
 // the HNCACB is weaker than an i peak, the CA/CB pairs are those of residue types, a true peak is
 // rarely missing, a signal of no slot is noise or another root's) and the best is named. A signal
-// left out marks the system ambiguous unless it is much weaker than the signals named in its list.
+// left out marks the system ambiguous unless it is much weaker than the nearest named one of its sign.
 void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carbon>& cbcaconh, double window,
                        SlotFiller& filler) {
   const Labeller labeller(signals_of(hncacb), signals_of(cbcaconh), window);
@@ -742,24 +742,24 @@ void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carb
     std::vector<int> labelled;
     for (const auto& [k, slot] : slots) labelled.push_back(k);
     for (const auto& [k, slot] : slots)
-      if (k >= 0) filler.name(slot, signals[k].picks.front());
+      if (k >= 0) filler.name(slot, signals[k].peak);
     for (int k = 0; k < static_cast<int>(signals.size()); ++k) {
       if (std::find(labelled.begin(), labelled.end(), k) != labelled.end()) continue;
       const int of = Labeller::pick_of(signals, k, {labelled[0], labelled[1], labelled.size() > 2 ? labelled[2] : -1,
                                                     labelled.size() > 3 ? labelled[3] : -1});
       if (of < 0) continue;
       for (const auto& [j, slot] : slots)
-        if (j == of) filler.name(slot, signals[k].picks.front());
+        if (j == of) filler.name(slot, signals[k].peak);
     }
   };
   name_signals(labeller.hncacb(), {{l.ca, CA}, {l.cb, CB}, {l.ca_previous, CA_PREVIOUS}, {l.cb_previous, CB_PREVIOUS}});
   name_signals(labeller.sequential(), {{l.sequential_ca, CA_PREVIOUS}, {l.sequential_cb, CB_PREVIOUS}});
   for (const std::vector<Signal>* signals : {&labeller.hncacb(), &labeller.sequential()})
     for (const Signal& s : *signals) {
-      if (filler.is_named(s.picks.front())) continue;
+      if (filler.is_named(s.peak)) continue;
       const Signal* rival = nullptr;  // the named signal of its sign nearest to it
       for (const Signal& named : *signals)
-        if (named.sign == s.sign && filler.is_named(named.picks.front()) &&
+        if (named.sign == s.sign && filler.is_named(named.peak) &&
             (!rival || std::abs(named.shift - s.shift) < std::abs(rival->shift - s.shift)))
           rival = &named;
       if (!(rival && s.strength > 0 && s.strength < WEAKER_EXTRA * rival->strength)) filler.mark_ambiguous();
