@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numeric>
 #include <stdexcept>
 #include <tuple>
+
+#include "anneal/shift_statistics.hpp"
 
 namespace orvelle::spin_systems {
 namespace {
@@ -223,6 +226,8 @@ struct Carbon {
   double shift = 0.0;
   double strength = 0.0;  // absolute height (or volume), 0 when the file gives none
   int sign = 0;           // +1 CA-like, -1 CB-like by the list's sign convention, 0 unknown
+  double typical = 0.0;   // the median strength of the list's peaks, 0 when unknown
+  bool elsewhere = false;  // within the window of another root as well
 };
 
 // The sign of CA peaks in an HNCACB-type list: the sign whose peaks lie higher (CA 40-70 ppm
@@ -273,6 +278,7 @@ class SlotFiller {
     return std::nullopt;
   }
   bool is_named(const Carbon& carbon) const { return slot_of(carbon).has_value(); }
+  void mark_ambiguous() { system_.ambiguous = true; }
   // Mean carbon shift of the peaks named for the slot so far.
   std::optional<double> shift_of(Slot slot) const {
     double sum = 0.0;
@@ -513,6 +519,253 @@ std::pair<std::vector<Carbon>, std::vector<Carbon>> split_by_neighbours(const st
   return best;
 }
 
+// One peak of a list at a root, a candidate for one slot.
+struct Signal {
+  Carbon peak;
+  double shift = 0.0, strength = 0.0;
+  int sign = 0;
+};
+
+std::vector<Signal> signals_of(const std::vector<Carbon>& carbons) {
+  std::vector<Signal> signals;
+  for (const Carbon& c : strongest_first(carbons)) signals.push_back({c, c.shift, c.strength, c.sign});
+  return signals;
+}
+
+// The terms of the score of one labelling of a root's HNCACB and CBCA(CO)NH signals, as natural
+// logarithms of probabilities (densities per ppm for shifts).
+constexpr double LOG_SEEN = -0.05, LOG_MISSING = -3.0;  // a true peak is missing from a list 5 % of the time
+constexpr double LOG_EXTRA = -6.4;                     // a signal of no slot: noise or another root's, anywhere in 60 ppm
+constexpr double LOG_SECOND_PICK = -1.5;               // a second pick of a signal that has a slot
+constexpr double LOG_ELSEWHERE = -3.5;                 // a signal of no slot that another root's window holds
+constexpr double LOG_NEGATIVE_GLYCINE_CA = -2.0;       // a glycine CA with the CB sign, as some HNCACBs show it
+constexpr double WEAK_RATIO = 0.45, RATIO_SD = 0.6;    // strength of an i-1 peak of the HNCACB against an i peak
+constexpr double ABSOLUTE_STRENGTH_SD = 0.8;           // of the log strength of one peak about its expected value
+// A labelling replaces the best so far only when it scores this much higher: near ties go to the
+// earlier one, which takes the stronger peaks.
+constexpr double CLEARLY_BETTER = 0.3;
+constexpr double UNIFORM_SHARE = 0.02, CARBON_RANGE = 60.0;
+constexpr double SQRT_TWO_PI = 2.5066282746310002;
+constexpr int MOST_SIGNALS = 4;  // per sign and list; weaker ones are left out
+
+double log_normal_density(double x, double mean, double sd) {
+  const double z = (x - mean) / sd;
+  return -0.5 * z * z - std::log(sd * SQRT_TWO_PI);
+}
+
+// The density of a residue's CA and CB (either may be absent) over the 20 residue types with
+// equal priors, mixed with a small uniform share so that no shift is impossible; and the chance
+// that a residue with this CA and no CB is a glycine.
+struct TypeEvidence {
+  double log_density = 0.0;
+  double glycine = 0.0;
+};
+
+TypeEvidence type_evidence(std::optional<double> ca, std::optional<double> cb) {
+  TypeEvidence evidence;
+  if (!ca && !cb) return evidence;
+  double sum = 0.0, glycine = 0.0;
+  for (const RESIDUE_SHIFT_STATISTICS& t : residue_shift_statistics()) {
+    if (cb && !t.has_cb) continue;
+    double log_p = 0.0;
+    if (ca) log_p += log_normal_density(*ca, t.ca_mean, t.ca_sd);
+    if (cb) log_p += log_normal_density(*cb, t.cb_mean, t.cb_sd);
+    const double p = std::exp(log_p) / N_RESIDUE_TYPES;
+    sum += p;
+    if (!t.has_cb) glycine = p;
+  }
+  const double uniform = std::pow(1.0 / CARBON_RANGE, (ca ? 1 : 0) + (cb ? 1 : 0));
+  evidence.log_density = std::log((1.0 - UNIFORM_SHARE) * sum + UNIFORM_SHARE * uniform);
+  evidence.glycine = ca && !cb && sum > 0 ? glycine / sum : 0.0;
+  return evidence;
+}
+
+// Which signal every slot takes (-1: none): HNCACB CA, CB, CA(i-1), CB(i-1) from the signals
+// `hncacb`, and CBCA(CO)NH CA(i-1), CB(i-1) from `sequential`.
+struct Labelling {
+  int ca = -1, cb = -1, ca_previous = -1, cb_previous = -1, sequential_ca = -1, sequential_cb = -1;
+};
+
+class Labeller {
+ public:
+  Labeller(std::vector<Signal> hncacb, std::vector<Signal> sequential, double window)
+      : hncacb_(std::move(hncacb)), sequential_(std::move(sequential)), window_(window), match_sd_(window / 5) {}
+
+  Labelling best() const {
+    std::vector<int> ca_like, cb_like, sequential;
+    int positive = 0, negative = 0;
+    for (int k = 0; k < static_cast<int>(hncacb_.size()); ++k) {
+      const Signal& s = hncacb_[k];
+      if (s.sign > 0 && positive++ < MOST_SIGNALS) ca_like.push_back(k);
+      if (s.sign < 0 && negative++ < MOST_SIGNALS) {
+        cb_like.push_back(k);
+        if (s.shift >= GLYCINE_CA_LOW && s.shift <= GLYCINE_CA_HIGH) ca_like.push_back(k);
+      }
+    }
+    for (int k = 0; k < static_cast<int>(sequential_.size()) && k < MOST_SIGNALS; ++k) sequential.push_back(k);
+    for (std::vector<int>* candidates : {&ca_like, &cb_like, &sequential}) candidates->push_back(-1);
+    Labelling best, l;
+    double best_score = -INFINITY;
+    const std::size_t h = hncacb_.size() + 1, q = sequential_.size() + 1;
+    EvidenceCache cache{std::vector<std::optional<TypeEvidence>>(h * h), std::vector<std::optional<TypeEvidence>>(h * q * h * q)};
+    for (const int ca : ca_like)
+      for (const int ca_previous : ca_like) {
+        if (ca >= 0 && ca == ca_previous) continue;
+        for (const int cb : cb_like) {
+          if (cb >= 0 && (cb == ca || cb == ca_previous)) continue;
+          for (const int cb_previous : cb_like) {
+            if (cb_previous >= 0 && (cb_previous == cb || cb_previous == ca || cb_previous == ca_previous)) continue;
+            for (const int s_ca : sequential)
+              for (const int s_cb : sequential) {
+                if (s_cb >= 0 && s_cb == s_ca) continue;
+                l = {ca, cb, ca_previous, cb_previous, s_ca, s_cb};
+                const double score = score_of(l, cache);
+                if (score > best_score + CLEARLY_BETTER) best_score = score, best = l;
+              }
+          }
+        }
+      }
+    return best;
+  }
+
+  // The signals of no slot.
+  static std::vector<int> left_out(const std::vector<Signal>& signals, std::initializer_list<int> labelled) {
+    std::vector<int> out;
+    for (int k = 0; k < static_cast<int>(signals.size()); ++k)
+      if (std::find(labelled.begin(), labelled.end(), k) == labelled.end()) out.push_back(k);
+    return out;
+  }
+  // The labelled signal (the nearest) that signal k is a second pick of, -1 for none.
+  static int pick_of(const std::vector<Signal>& signals, int k, std::initializer_list<int> labelled) {
+    int best = -1;
+    for (const int j : labelled) {
+      if (j < 0 || signals[j].sign != signals[k].sign || !second_pick(signals[j].peak, signals[k].peak)) continue;
+      if (best < 0 || std::abs(signals[j].shift - signals[k].shift) < std::abs(signals[best].shift - signals[k].shift)) best = j;
+    }
+    return best;
+  }
+
+  const std::vector<Signal>& hncacb() const { return hncacb_; }
+  const std::vector<Signal>& sequential() const { return sequential_; }
+
+ private:
+  std::optional<double> shift(const std::vector<Signal>& signals, int k) const {
+    return k >= 0 ? std::optional<double>(signals[k].shift) : std::nullopt;
+  }
+  // The shift of an i-1 atom from the two lists, and the log density that they measure one
+  // signal; nothing for a pair that lies further apart than the window.
+  std::optional<std::pair<std::optional<double>, double>> previous_atom(int in_hncacb, int in_sequential) const {
+    const std::optional<double> a = shift(hncacb_, in_hncacb), b = shift(sequential_, in_sequential);
+    if (a && b) {
+      if (std::abs(*a - *b) > window_) return std::nullopt;
+      return std::pair(std::optional<double>((*a + *b) / 2), log_normal_density(*a - *b, 0.0, match_sd_));
+    }
+    return std::pair(a ? a : b, 0.0);
+  }
+
+  // The type evidence of the pairs of residue i and i-1 met so far, by the signals they are made of.
+  struct EvidenceCache {
+    std::vector<std::optional<TypeEvidence>> own, previous;
+  };
+
+  double score_of(const Labelling& l, EvidenceCache& cache) const {
+    const auto ca_previous = previous_atom(l.ca_previous, l.sequential_ca);
+    const auto cb_previous = previous_atom(l.cb_previous, l.sequential_cb);
+    if (!ca_previous || !cb_previous) return -INFINITY;
+    double score = ca_previous->second + cb_previous->second;
+    const std::size_t h = hncacb_.size() + 1, q = sequential_.size() + 1;
+    std::optional<TypeEvidence>& own_cached = cache.own[static_cast<std::size_t>(l.ca + 1) * h + static_cast<std::size_t>(l.cb + 1)];
+    if (!own_cached) own_cached = type_evidence(shift(hncacb_, l.ca), shift(hncacb_, l.cb));
+    std::optional<TypeEvidence>& previous_cached =
+        cache.previous[((static_cast<std::size_t>(l.ca_previous + 1) * q + static_cast<std::size_t>(l.sequential_ca + 1)) * h +
+                        static_cast<std::size_t>(l.cb_previous + 1)) * q + static_cast<std::size_t>(l.sequential_cb + 1)];
+    if (!previous_cached) previous_cached = type_evidence(ca_previous->first, cb_previous->first);
+    const TypeEvidence& own = *own_cached;
+    const TypeEvidence& previous = *previous_cached;
+    score += own.log_density + previous.log_density;
+    const auto seen = [](int k) { return k >= 0 ? LOG_SEEN : LOG_MISSING; };
+    // A glycine has no CB: its CB slot is empty without a peak missing.
+    const auto cb_seen = [](int k, double glycine) {
+      return k >= 0 ? LOG_SEEN : std::log(std::exp(LOG_MISSING) * (1.0 - glycine) + glycine);
+    };
+    score += seen(l.ca) + seen(l.ca_previous) + seen(l.sequential_ca);
+    score += cb_seen(l.cb, own.glycine) + cb_seen(l.cb_previous, previous.glycine) + cb_seen(l.sequential_cb, previous.glycine);
+    for (const int k : {l.ca, l.ca_previous})
+      if (k >= 0 && hncacb_[k].sign < 0) score += LOG_NEGATIVE_GLYCINE_CA;
+    score += ratio_term(l) + strength_term(l.ca, false) + strength_term(l.cb, false) + strength_term(l.ca_previous, true) +
+             strength_term(l.cb_previous, true);
+    for (const int k : left_out(hncacb_, {l.ca, l.cb, l.ca_previous, l.cb_previous}))
+      score += pick_of(hncacb_, k, {l.ca, l.cb, l.ca_previous, l.cb_previous}) >= 0 ? LOG_SECOND_PICK : extra(hncacb_[k]);
+    for (const int k : left_out(sequential_, {l.sequential_ca, l.sequential_cb}))
+      score += pick_of(sequential_, k, {l.sequential_ca, l.sequential_cb}) >= 0 ? LOG_SECOND_PICK : extra(sequential_[k]);
+    return score;
+  }
+
+  static double extra(const Signal& s) { return s.peak.elsewhere ? LOG_ELSEWHERE : LOG_EXTRA; }
+
+  // An HNCACB peak of residue i lies above the list's median strength, one of i-1 below it (half
+  // the true peaks are of each, the i-1 ones WEAK_RATIO as strong).
+  double strength_term(int k, bool previous) const {
+    if (k < 0 || hncacb_[k].strength <= 0 || hncacb_[k].peak.typical <= 0) return 0.0;
+    const double log_typical = std::log(hncacb_[k].peak.typical);
+    const double expected = log_typical + (previous ? 0.5 : -0.5) * std::log(WEAK_RATIO);
+    return log_normal_density(std::log(hncacb_[k].strength), expected, ABSOLUTE_STRENGTH_SD);
+  }
+
+  // The HNCACB i-1 peaks are weaker than the i peaks: the log ratio of their mean log strengths.
+  double ratio_term(const Labelling& l) const {
+    double own = 0.0, previous = 0.0;
+    int n_own = 0, n_previous = 0;
+    for (const int k : {l.ca, l.cb})
+      if (k >= 0 && hncacb_[k].strength > 0) own += std::log(hncacb_[k].strength), ++n_own;
+    for (const int k : {l.ca_previous, l.cb_previous})
+      if (k >= 0 && hncacb_[k].strength > 0) previous += std::log(hncacb_[k].strength), ++n_previous;
+    if (n_own == 0 || n_previous == 0) return 0.0;
+    return log_normal_density(previous / n_previous - own / n_own, std::log(WEAK_RATIO), RATIO_SD);
+  }
+
+  std::vector<Signal> hncacb_, sequential_;
+  double window_, match_sd_;
+};
+
+// CA/CB of residue i and i-1 from a signed HNCACB and a CBCA(CO)NH: every labelling of the root's
+// signals to the slots is scored (a carbon seen in both lists is one i-1 signal, an i-1 peak of
+// the HNCACB is weaker than an i peak, the CA/CB pairs are those of residue types, a true peak is
+// rarely missing, a signal of no slot is noise or another root's) and the best is named. A signal
+// left out marks the system ambiguous unless it is much weaker than the nearest named one of its sign.
+void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carbon>& cbcaconh, double window,
+                       SlotFiller& filler) {
+  const Labeller labeller(signals_of(hncacb), signals_of(cbcaconh), window);
+  const Labelling l = labeller.best();
+  // Every signal of a slot, with the second picks of it left out of the slots.
+  const auto name_signals = [&](const std::vector<Signal>& signals, std::initializer_list<std::pair<int, Slot>> slots) {
+    std::vector<int> labelled;
+    for (const auto& [k, slot] : slots) labelled.push_back(k);
+    for (const auto& [k, slot] : slots)
+      if (k >= 0) filler.name(slot, signals[k].peak);
+    for (int k = 0; k < static_cast<int>(signals.size()); ++k) {
+      if (std::find(labelled.begin(), labelled.end(), k) != labelled.end()) continue;
+      const int of = Labeller::pick_of(signals, k, {labelled[0], labelled[1], labelled.size() > 2 ? labelled[2] : -1,
+                                                    labelled.size() > 3 ? labelled[3] : -1});
+      if (of < 0) continue;
+      for (const auto& [j, slot] : slots)
+        if (j == of) filler.name(slot, signals[k].peak);
+    }
+  };
+  name_signals(labeller.hncacb(), {{l.ca, CA}, {l.cb, CB}, {l.ca_previous, CA_PREVIOUS}, {l.cb_previous, CB_PREVIOUS}});
+  name_signals(labeller.sequential(), {{l.sequential_ca, CA_PREVIOUS}, {l.sequential_cb, CB_PREVIOUS}});
+  for (const std::vector<Signal>* signals : {&labeller.hncacb(), &labeller.sequential()})
+    for (const Signal& s : *signals) {
+      if (filler.is_named(s.peak)) continue;
+      const Signal* rival = nullptr;  // the named signal of its sign nearest to it
+      for (const Signal& named : *signals)
+        if (named.sign == s.sign && filler.is_named(named.peak) &&
+            (!rival || std::abs(named.shift - s.shift) < std::abs(rival->shift - s.shift)))
+          rival = &named;
+      if (!(rival && s.strength > 0 && s.strength < WEAKER_EXTRA * rival->strength)) filler.mark_ambiguous();
+    }
+}
+
 // CA/CB of residue i and i-1 from the HNCACB, CBCA(CO)NH, HNCA and HN(CO)CA carbons of one root:
 // a carbon the sequential lists show at the root is i-1; of the rest the stronger is i.
 void name_aliphatic(const std::vector<Carbon>& carbons, double window, const Neighbours* neighbours, SlotFiller& filler) {
@@ -524,6 +777,14 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, const Nei
   const bool has_sequential_list = std::any_of(filler.spectra().begin(), filler.spectra().end(), [](const SpectrumInput& s) {
     return s.experiment == Experiment::cbcaconh || s.experiment == Experiment::hncoca;
   });
+  const bool signed_hncacb = std::all_of(hncacb.begin(), hncacb.end(), [](const Carbon& c) { return c.sign != 0; });
+  const bool hncacb_and_cbcaconh_only = std::all_of(filler.spectra().begin(), filler.spectra().end(), [](const SpectrumInput& s) {
+    return s.experiment != Experiment::hnca && s.experiment != Experiment::hncoca;
+  });
+  if (has_sequential_list && hncacb_and_cbcaconh_only && signed_hncacb) {
+    name_by_labelling(hncacb, cbcaconh, window, filler);
+    return;
+  }
   auto [previous, current] = split_with_second_look(hncacb, sequential, window);
   if (!has_sequential_list)
     std::tie(current, previous) = neighbours ? split_by_neighbours(hncacb, *neighbours, window) : split_by_strength(hncacb, 2);
@@ -606,6 +867,9 @@ std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& 
     if (!has_carbon(spectrum.experiment)) continue;
     grouping.offsets[l] = referencing_offset(spectrum, grouping.systems, index);
     const int ca_sign = spectrum.experiment == Experiment::hncacb ? ca_sign_of(spectrum).value_or(0) : 0;
+    std::vector<double> strengths;
+    for (const formats::Peak& peak : spectrum.list.peaks) strengths.push_back(std::abs(height_of(peak)));
+    const double typical = median(strengths);
     for (int p = 0; p < static_cast<int>(spectrum.list.peaks.size()); ++p) {
       const Point amide = amide_of(spectrum, p);
       const auto match = index.nearest(amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1], windows.h, windows.n);
@@ -623,7 +887,7 @@ std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& 
       role = Role::attached;
       const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
       const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
-      carbons[match.best].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign});
+      carbons[match.best].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign, typical, match.second >= 0});
     }
   }
   return carbons;

@@ -8,8 +8,9 @@
    residue offset of its column; and the same from the HSQC and the HNCACB alone.
 2. The real NEF project sec5_ccpn.nef against its own assignments (check_nef_grouping.py).
 3. Wall time of orvelle_prepare on the largest simulated set (best of 3 runs).
+With --explain, the wrong spin systems of every protein counted by cause (from the truth files).
 
-usage: run_benchmark.py [--build build/prepare] [--seeds 1,2,3] [--work /tmp/orvelle-prepare-bench]
+usage: run_benchmark.py [--build build/prepare] [--seeds 1,2,3] [--work /tmp/orvelle-prepare-bench] [--explain]
        run_benchmark.py --score FOLDER [--min-right N]   (one simulated folder, as the end-to-end test does)"""
 import argparse
 import collections
@@ -117,6 +118,114 @@ def score(folder):
     return systems, right, len(residues_right)
 
 
+def read_sequence(folder):
+    lines = open(os.path.join(folder, 'sequence.fasta')).read().split('\n')
+    first = int(re.search(r'first=(-?\d+)', lines[0]).group(1))
+    return {first + i: code for i, code in enumerate(''.join(lines[1:]).strip())}
+
+
+# The causes of a wrong spin system, in the order they are reported (a system counts once, under
+# the first cause it shows).
+CAUSES = ['noise root', 'noise 3D peak', 'side-chain peak', 'root of two residues', 'peak of another residue',
+          'CA(i)/CA(i-1) swapped, a true peak missing', 'CA(i)/CA(i-1) swapped',
+          'CB(i)/CB(i-1) swapped, a true peak missing', 'CB(i)/CB(i-1) swapped',
+          'CA/CB confused, glycine', 'CA/CB confused', 'i/i-1 and CA/CB both wrong']
+
+
+def expected_peaks(residue, sequence):
+    """The (list, residue, atom) carbons the simulated lists show at the amide of `residue`."""
+    expected = set()
+    for offset, lists in ((0, ['hncacb']), (-1, ['hncacb', 'cbcaconh'])):
+        code = sequence.get(residue + offset)
+        if code is None:
+            continue
+        for atom in ('CA', 'CB'):
+            if atom == 'CB' and code == 'G':
+                continue
+            for lst in lists:
+                expected.add((lst, residue + offset, atom))
+    return expected
+
+
+def explain(folder):
+    """Counts the wrong spin systems of FOLDER/prepared by cause (CAUSES), and the residues split
+    over two or more spin systems that are each right."""
+    records = [line.rstrip('\n').split('\t') for line in open(os.path.join(folder, 'prepared', 'spin_systems.txt'))
+               if line.strip() and not line.startswith('#')][1:]
+    sequence = read_sequence(folder)
+    nuclei, truths, experiment = {}, {}, {}
+    for r in records:
+        if r[0] == 'list':
+            nuclei[r[1]] = r[5].split(',')
+            experiment[r[1]] = r[4]
+            truths[r[1]] = read_truth(os.path.join(folder, r[4] + '_truth.txt'))
+    present = collections.defaultdict(set)  # residue of the amide -> (list, residue, atom) of its carbons
+    for lst, truth in truths.items():
+        for entry in truth.values():
+            if entry:
+                by = dict(zip(nuclei[lst], entry))
+                if 'C' in by and by['H'][1] == 'H':
+                    present[by['H'][0]].add((experiment[lst], by['C'][0], by['C'][1]))
+    columns = {r[1]: r[3].split(',') for r in records if r[0] == 'table'}
+    system_of_row = {(r[1], r[2]): r[3] for r in records if r[0] == 'row'}
+    named = collections.defaultdict(list)
+    for r in records:
+        if r[0] == 'shift':
+            named[system_of_row[(r[1], r[2])]].append((columns[r[1]][int(r[3]) - 1], r[4], int(r[5])))
+    causes, right_residues = collections.Counter(), collections.Counter()
+    for system, entries in named.items():
+        found = set()
+        amide_residues = collections.Counter()
+        for column, lst, peak in entries:
+            truth = truths[lst].get(peak)
+            if truth is not None and column in ('H', 'N'):
+                amide_residues[dict(zip(nuclei[lst], truth))['H'][0]] += 1
+        residue = amide_residues.most_common(1)[0][0] if amide_residues else None
+        for column, lst, peak in entries:
+            truth = truths[lst].get(peak)
+            if truth is None:
+                found.add('noise root' if column in ('H', 'N') else 'noise 3D peak')
+                continue
+            by = dict(zip(nuclei[lst], truth))
+            h_residue, h_atom = by['H']
+            if h_atom != 'H':
+                found.add('side-chain peak')
+                continue
+            if h_residue != residue:
+                found.add('root of two residues' if column in ('H', 'N') else 'peak of another residue')
+                continue
+            if column in ('H', 'N'):
+                continue
+            want_atom, want_offset = (column[:-2], -1) if column.endswith('-1') else (column, 0)
+            c_residue, c_atom = by['C']
+            offset = c_residue - residue
+            if c_atom == want_atom and offset == want_offset:
+                continue
+            if c_atom == want_atom:
+                wanted = expected_peaks(residue, sequence) - present[residue]
+                missing = any(r == residue + want_offset and a == want_atom for _, r, a in wanted)
+                found.add(f'{want_atom}(i)/{want_atom}(i-1) swapped' + (', a true peak missing' if missing else ''))
+            elif offset == want_offset:
+                found.add('CA/CB confused, glycine' if sequence.get(c_residue) == 'G' else 'CA/CB confused')
+            else:
+                found.add('i/i-1 and CA/CB both wrong')
+        if found:
+            causes[next(c for c in CAUSES if c in found)] += 1
+        elif residue is not None:
+            right_residues[residue] += 1
+    split = sum(1 for n in right_residues.values() if n > 1)
+    return causes, split
+
+
+def print_causes(explained):
+    proteins = sorted(explained)
+    print(f'\n{"wrong spin systems by cause":45s}' + ''.join(f'{p:>10s}' for p in proteins) + f'{"all":>8s}')
+    for cause in CAUSES + ['residues split, each part right']:
+        counts = [explained[p][cause] for p in proteins]
+        print(f'{cause:45s}' + ''.join(f'{n:10d}' for n in counts) + f'{sum(counts):8d}')
+    print()
+
+
 def residues_with_peaks(folder):
     residues = set()
     for experiment in EXPERIMENTS:
@@ -139,6 +248,8 @@ def main():
     parser.add_argument('--seeds', default='1,2,3')
     parser.add_argument('--work', default='/tmp/orvelle-prepare-bench')
     parser.add_argument('--score', metavar='FOLDER', help='only score FOLDER/prepared against the truth files in FOLDER')
+    parser.add_argument('--explain', action='store_true',
+                        help='also count the wrong spin systems of every protein by cause')
     parser.add_argument('--min-right', type=int, default=0, help='with --score: exit 1 below this many right')
     args = parser.parse_args()
     if args.score:
@@ -151,6 +262,7 @@ def main():
           '           HSQC and HNCACB alone')
     total_systems = total_right = alone_systems = alone_right = 0
     largest = (0, None)
+    explained = collections.defaultdict(collections.Counter)
     for shifts in sorted(glob.glob(os.path.join(SHARED, 'shifts', '*.csv'))):
         protein = os.path.splitext(os.path.basename(shifts))[0]
         for seed in seeds:
@@ -160,6 +272,10 @@ def main():
             peaks = sum(sum(1 for line in open(os.path.join(folder, e + '.list')) if line.strip()) - 1 for e in EXPERIMENTS)
             systems, right, _ = score(folder)
             roots, complete, partial, ambiguous, _ = summary_counts(folder)
+            if args.explain:
+                causes, split = explain(folder)
+                explained[protein].update(causes)
+                explained[protein]['residues split, each part right'] += split
             total_systems += systems
             total_right += right
             largest = max(largest, (peaks, folder))
@@ -173,6 +289,9 @@ def main():
     print(f'all: {total_right} of {total_systems} spin systems with table rows grouped right '
           f'({100.0 * total_right / total_systems:.1f} %); from the HSQC and HNCACB alone {alone_right} of '
           f'{alone_systems} ({100.0 * alone_right / alone_systems:.1f} %)')
+
+    if args.explain:
+        print_causes(explained)
 
     nef_out = os.path.join(args.work, 'sec5')
     run([os.path.join(args.build, 'orvelle_prepare'), '--nef', os.path.join(SHARED, 'formats', 'sec5_ccpn.nef'),

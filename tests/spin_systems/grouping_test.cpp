@@ -133,6 +133,54 @@ TEST(Grouping, HncacbWithoutItsCaOfResidueBeforeKeepsItsOwnCa) {
   expect_shift(system, CA_PREVIOUS, s.residues[7].ca, 1e-9, "residue 8");
 }
 
+// Residue 8's CA (or CB) lies `apart` ppm from residue 7's, so that its HNCACB shows two peaks of
+// one sign at nearly one shift: the weaker one is residue 7's, matched by the CBCA(CO)NH peak
+// (moved by `sequential_moved`); with `drop_own` the HNCACB lacks residue 8's own peak of that
+// atom and residue 7's one has `previous_height` (CB(i) has 9, CA(i) 10).
+struct NearCarbonCase {
+  const char* name;
+  bool cb;
+  double apart, sequential_moved;
+  bool drop_own;
+  double previous_height;
+};
+
+class NearCarbonsOfIAndIMinusOne : public ::testing::TestWithParam<NearCarbonCase> {};
+
+TEST_P(NearCarbonsOfIAndIMinusOne, GoToTheirOwnSlots) {
+  const NearCarbonCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  Residue& own = s.residues[8];
+  const Residue& before = s.residues[7];
+  (c.cb ? own.cb : own.ca) = (c.cb ? before.cb : before.ca) + c.apart;
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  const double own_shift = c.cb ? own.cb : own.ca, previous_shift = c.cb ? before.cb : before.ca;
+  auto& hncacb = set[1].list.peaks;
+  const auto at = [&](std::vector<formats::Peak>& peaks, double shift) {
+    return std::find_if(peaks.begin(), peaks.end(), [&](const formats::Peak& p) { return p.position[0] == own.h && p.position[2] == shift; });
+  };
+  ASSERT_NE(at(hncacb, previous_shift), hncacb.end());
+  if (c.previous_height != 0) *at(hncacb, previous_shift)->height = c.previous_height;
+  if (c.drop_own) hncacb.erase(at(hncacb, own_shift));
+  auto& cbcaconh = set[2].list.peaks;
+  ASSERT_NE(at(cbcaconh, previous_shift), cbcaconh.end());
+  at(cbcaconh, previous_shift)->position[2] += c.sequential_moved;
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, own);
+  expect_shift(system, c.cb ? CB : CA, c.drop_own ? 0.0 : own_shift, 1e-9, c.name);
+  expect_shift(system, c.cb ? CB_PREVIOUS : CA_PREVIOUS, previous_shift + c.sequential_moved / 2, 1e-9, c.name);
+  expect_shift(system, c.cb ? CA : CB, c.cb ? own.ca : own.cb, 1e-9, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearCarbonsOfIAndIMinusOne,
+    ::testing::Values(NearCarbonCase{"CaWithinASecondPick", false, 0.05, 0.04, false, 0.0},
+                      NearCarbonCase{"CbWithinASecondPick", true, -0.06, -0.045, false, 0.0},
+                      NearCarbonCase{"SequentialCaNearerTheOwnCa", false, 0.2, 0.15, false, 0.0},
+                      NearCarbonCase{"OwnCaMissingStrongCaBefore", false, 1.5, 0.0, true, 7.7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Grouping, ResidueMissingFromTheHsqcIsRootedOnIts3DPeaks) {
   Simulated s;
   s.residues = test_lists::twelve_residues();
