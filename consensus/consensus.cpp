@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <set>
 
+#include "consensus/links.hpp"
+
 namespace orvelle::consensus {
 
 double run_support(const RunResult& run, int table, int residue_index, int peak) {
@@ -111,6 +113,16 @@ Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& 
   return consensus;
 }
 
+void add_fragments(Consensus& consensus, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections) {
+  if (consensus.residues.empty()) return;
+  std::vector<std::vector<int>> peaks(consensus.residues.front().tables.size());
+  for (const ResidueConsensus& residue : consensus.residues) {
+    for (std::size_t t = 0; t < peaks.size(); ++t) peaks[t].push_back(residue.tables[t].peak);
+  }
+  const std::vector<int> lengths = fragment_lengths(sequential_links(peaks, tables, connections));
+  for (std::size_t i = 0; i < consensus.residues.size(); ++i) consensus.residues[i].fragment = lengths[i];
+}
+
 Confidence classify(double share, const Thresholds& thresholds) {
   if (share >= thresholds.high) return Confidence::high;
   if (share >= thresholds.medium) return Confidence::medium;
@@ -131,10 +143,10 @@ std::string consensus_text(const Consensus& consensus) {
   std::string text = "ORVELLE_CONSENSUS 1\n";
   text += "thresholds high " + fixed(consensus.thresholds.high, 3) + " medium " + fixed(consensus.thresholds.medium, 3) + "\n";
   for (const std::string& source : consensus.sources) text += "source " + source + "\n";
-  text += "# residue code share class, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
+  text += "# residue code share class fragment, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
   for (const ResidueConsensus& residue : consensus.residues) {
     text += std::to_string(residue.number) + "\t" + residue.code + "\t" + fixed(residue.share, 3) + "\t" +
-            confidence_name(residue.confidence);
+            confidence_name(residue.confidence) + "\t" + std::to_string(residue.fragment);
     for (const TableChoice& choice : residue.tables) {
       text += "\t";
       text += std::to_string(choice.peak) + " " + fixed(choice.share, 3) + " " + alternatives_text(choice.alternatives);

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "anneal/confidence_file.hpp"
+#include "common/array.hpp"
 #include "consensus/run_results.hpp"
+#include "input/connection_table.hpp"
+#include "input/spectrum_table.hpp"
 
 namespace orvelle::consensus {
 
@@ -37,6 +40,7 @@ struct ResidueConsensus {
   char code = 'X';
   std::vector<TableChoice> tables;  // control-file order
   double share = 0.0;               // the least share over the tables that hold a peak
+  int fragment = 0;                 // residues of its stretch of good sequential links (0: not worked out)
   Confidence confidence = Confidence::none;
 };
 
@@ -55,6 +59,10 @@ double run_support(const RunResult& run, int table, int residue_index, int peak)
 // `first_number` is the user's number of residue 1.
 Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& sequence, int first_number,
                          const Thresholds& thresholds);
+
+// Works out every residue's stretch of good sequential links (consensus/links.hpp) in the
+// consensus assignment.
+void add_fragments(Consensus& consensus, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections);
 
 Confidence classify(double share, const Thresholds& thresholds);
 std::string confidence_name(Confidence confidence);

@@ -153,7 +153,7 @@ n_run_seeds=$(echo $run_seeds | wc -w)
 if [ "$n_run_seeds" -gt 1 ]; then
   mkdir -p "$work/consensus"
   {
-    printf 'protein\tcondition\tsim_seed\truns\tresidue\tshare\tclass\tright\n'
+    printf 'protein\tcondition\tsim_seed\truns\tresidue\tshare\tclass\tfragment\tright\n'
     for sim in $sim_seeds; do
       for protein in $proteins; do
         for condition in $conditions; do

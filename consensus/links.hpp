@@ -1,0 +1,30 @@
+#pragma once
+// The sequential links of an assignment: whether the shifts that two neighbouring residues' peaks
+// share agree within their tolerances, and the stretch of consecutively linked residues that
+// each residue sits in. A wrong placement rarely links well to both neighbours, so wrongly placed
+// residues mostly sit in short stretches between breaks.
+
+#include <vector>
+
+#include "common/array.hpp"
+#include "input/connection_table.hpp"
+#include "input/spectrum_table.hpp"
+
+namespace orvelle::consensus {
+
+// good: every shift the two residues' peaks share agrees and at least one is compared; bad: one
+// disagrees; open: none is compared (an empty cell or an absent shift).
+enum class Link { good, bad, open };
+
+// Entry i - 1 is the link between residue i and i + 1. `peaks` holds [table][residue - 1] the
+// peak at every cell (0 for none); the connection rows that join cells of neighbouring residues
+// are compared as the score compares them: good when the squared difference of the two shifts is
+// below the sum of the squared tolerances.
+std::vector<Link> sequential_links(const std::vector<std::vector<int>>& peaks, const Array<SPECTRUM_TABLE>& tables,
+                                   const CONNECTION_TABLE& connections);
+
+// Per residue (index residue - 1) the number of residues of the stretch joined by good links it
+// belongs to: 1 when neither of its links is good. `links` has one entry fewer than the residues.
+std::vector<int> fragment_lengths(const std::vector<Link>& links);
+
+}  // namespace orvelle::consensus
