@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "consensus/calibration.hpp"
 #include "consensus/links.hpp"
 
 namespace orvelle::consensus {
@@ -103,6 +104,7 @@ Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& 
                          const Thresholds& thresholds) {
   Consensus consensus;
   consensus.thresholds = thresholds;
+  consensus.n_runs = static_cast<int>(runs.size());
   for (const RunResult& run : runs) consensus.sources.push_back(run.file);
   for (const RunResult& run : runs) {
     if (run.confidence) consensus.sources.push_back(run.confidence->file);
@@ -131,6 +133,11 @@ void rate_residues(Consensus& consensus) {
     if (residue.confidence == Confidence::high && short_stretch) residue.confidence = Confidence::medium;
   }
   consensus.settled = settled_fraction(consensus.residues, thresholds.high);
+  const auto curve = calibration_curve(consensus.n_runs, consensus.settled >= kSettledShare);
+  for (ResidueConsensus& residue : consensus.residues) {
+    const bool rated = residue.confidence != Confidence::none;
+    residue.probability = rated ? calibrated_probability(curve, residue.share) : 0.0;
+  }
   if (consensus.settled >= thresholds.settled) return;
   for (ResidueConsensus& residue : consensus.residues) {
     if (residue.confidence == Confidence::high) residue.confidence = Confidence::medium;
@@ -171,10 +178,10 @@ std::string consensus_text(const Consensus& consensus) {
           fixed(consensus.thresholds.settled, 3) + "\n";
   text += "settled " + fixed(consensus.settled, 3) + "\n";
   for (const std::string& source : consensus.sources) text += "source " + source + "\n";
-  text += "# residue code share class fragment, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
+  text += "# residue code share probability class fragment, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
   for (const ResidueConsensus& residue : consensus.residues) {
     text += std::to_string(residue.number) + "\t" + residue.code + "\t" + fixed(residue.share, 3) + "\t" +
-            confidence_name(residue.confidence) + "\t" + std::to_string(residue.fragment);
+            fixed(residue.probability, 3) + "\t" + confidence_name(residue.confidence) + "\t" + std::to_string(residue.fragment);
     for (const TableChoice& choice : residue.tables) {
       text += "\t";
       text += std::to_string(choice.peak) + " " + fixed(choice.share, 3) + " " + alternatives_text(choice.alternatives);

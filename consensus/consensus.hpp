@@ -50,6 +50,7 @@ struct ResidueConsensus {
   char code = 'X';
   std::vector<TableChoice> tables;  // control-file order
   double share = 0.0;               // the least share over the tables that hold a peak
+  double probability = 0.0;         // the share calibrated (consensus/calibration.hpp); 0 without a class
   int fragment = 0;                 // residues of its stretch of good sequential links (0: not worked out)
   Confidence confidence = Confidence::none;
 };
@@ -57,6 +58,7 @@ struct ResidueConsensus {
 struct Consensus {
   std::vector<std::string> sources;  // result files, then confidence files used
   Thresholds thresholds;
+  int n_runs = 0;
   double settled = 0.0;  // the fraction of the rated residues with at least the high share
   std::vector<ResidueConsensus> residues;
 };
@@ -76,7 +78,7 @@ Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& 
 void add_fragments(Consensus& consensus, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections);
 
 // The classes of all residues from their shares, stretches (where worked out) and the set's
-// settled fraction.
+// settled fraction, and their calibrated probabilities.
 void rate_residues(Consensus& consensus);
 
 Confidence classify(double share, const Thresholds& thresholds);

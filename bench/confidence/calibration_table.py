@@ -7,7 +7,8 @@
       are the true ones in every table (none where the residue has no true peak), else 0
   calibration_table.py consensus PROTEIN CONDITION SIM_SEED N_RUNS CONSENSUS_FILE TRUTH_FILE
       the same for the consensus.txt of orvelle_export over N_RUNS runs: the residue's share,
-      class and stretch of good links there and 1 when the consensus peaks are the true ones in every table
+      probability, class and stretch of good links there, the set's settled fraction, and 1 when
+      the consensus peaks are the true ones in every table
   calibration_table.py summary RESIDUES_TSV RUNS_TSV
       the reliability table, the classes for candidate thresholds and the sampling's time
 """
@@ -58,20 +59,23 @@ def read_consensus(path):
     with open(path) as f:
         for line in f:
             fields = line.rstrip('\n').split('\t')
-            if len(fields) < 6 or line.startswith('#'):
+            if len(fields) < 7 or line.startswith('#'):
                 continue
-            peaks = [int(cell.split()[0]) for cell in fields[5:]]
-            residues.append((float(fields[2]), fields[3], int(fields[4]), peaks))
+            peaks = [int(cell.split()[0]) for cell in fields[6:]]
+            residues.append((float(fields[2]), float(fields[3]), fields[4], int(fields[5]), peaks))
     return residues
 
 
 def join_consensus(protein, condition, seed, n_runs, consensus_path, truth_path):
     residues = read_consensus(consensus_path)
+    with open(consensus_path) as f:
+        settled = next(float(line.split()[1]) for line in f if line.startswith('settled '))
     truth = read_truth(truth_path)
     for r in sorted({r for (r, _) in truth}):
-        share, name, fragment, peaks = residues[r - 1]
+        share, probability, name, fragment, peaks = residues[r - 1]
         right = all(peak == truth.get((r, t), 0) for t, peak in enumerate(peaks, 1))
-        print(f"{protein}\t{condition}\t{seed}\t{n_runs}\t{r}\t{share:.4f}\t{name}\t{fragment}\t{int(right)}")
+        print(f"{protein}\t{condition}\t{seed}\t{n_runs}\t{r}\t{share:.4f}\t{probability:.4f}\t{name}\t"
+              f"{fragment}\t{settled:.4f}\t{int(right)}")
 
 
 def read_tsv(path):

@@ -143,7 +143,7 @@ TEST(Consensus, ResidueShareIsTheLeastOverTablesWithAPeak) {
 TEST(Consensus, TextHoldsEveryResidueAndTable) {
   std::vector<RunResult> runs{{"a", {{2}, {0}}, std::nullopt}, {"b", {{1}, {0}}, std::nullopt}};
   const std::string text = consensus_text(form_consensus(runs, "A", 5, Thresholds{}));
-  EXPECT_NE(text.find("\n5\tA\t0.500\tlow\t0\t2 0.500 1:0.500\t0 1.000 -\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n5\tA\t0.500\t0.500\tlow\t0\t2 0.500 1:0.500\t0 1.000 -\n"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("ORVELLE_CONSENSUS 1\n", 0), 0u);
 }
 
