@@ -42,10 +42,10 @@ std::vector<Link> sequential_links(const std::vector<std::vector<int>>& peaks, c
       const float difference = shift_a - shift_b;
       const bool agrees = tolerance_a * tolerance_a + tolerance_b * tolerance_b > difference * difference;
       Link& link = links[static_cast<std::size_t>(std::min(residue_a, residue_b) - 1)];
-      if (!agrees) {
-        link = Link::bad;
-      } else if (link == Link::open) {
+      if (agrees) {
         link = Link::good;
+      } else if (link == Link::open) {
+        link = Link::bad;
       }
     }
   }

@@ -12,8 +12,10 @@
 
 namespace orvelle::consensus {
 
-// good: every shift the two residues' peaks share agrees and at least one is compared; bad: one
-// disagrees; open: none is compared (an empty cell or an absent shift).
+// good: at least one shift the two residues' peaks share agrees; bad: every compared shift
+// disagrees; open: none is compared (an empty cell or an absent shift). One agreeing shift is
+// enough because a right link misses the tolerance in one of its shifts about one time in
+// twenty, and requiring all of them cut right stretches short more often than wrong ones.
 enum class Link { good, bad, open };
 
 // Entry i - 1 is the link between residue i and i + 1. `peaks` holds [table][residue - 1] the
