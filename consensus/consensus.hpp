@@ -22,8 +22,8 @@ enum class Confidence { high, medium, low, none };
 // good sequential links, and at least kSettledShare of the set's rated residues must reach the
 // high share; a set where fewer do has not settled (its runs disagree or the search is stuck), and
 // agreement there is no proof.
-inline constexpr int kHighStretch = 1;
-inline constexpr double kSettledShare = 0.0;
+inline constexpr int kHighStretch = 3;
+inline constexpr double kSettledShare = 0.8;
 
 struct Thresholds {
   double high = anneal::kHighShare;

@@ -44,22 +44,24 @@ def settled_fractions(rows, share):
     return {key: settled / n for key, (n, settled) in sets.items()}
 
 
-def measure(rows, is_high):
-    """Lowest right among high residues over protein and condition (and where), share high per condition."""
-    groups = collections.defaultdict(lambda: [0, 0])  # (protein, condition) -> high, high right
+def measure(rows, is_high, per_seed=False):
+    """Lowest right among high residues over protein and condition (per simulation seed too with
+    per_seed; and where), share high per condition."""
+    groups = collections.defaultdict(lambda: [0, 0])  # (protein, condition[, seed]) -> high, high right
     totals = collections.defaultdict(lambda: [0, 0])  # condition -> residues, high
     for row in rows:
         protein, condition, right = row[0], row[1], row[6]
         totals[condition][0] += 1
         if is_high(row):
             totals[condition][1] += 1
-            groups[(protein, condition)][0] += 1
-            groups[(protein, condition)][1] += right
+            key = (protein, condition, row[2]) if per_seed else (protein, condition)
+            groups[key][0] += 1
+            groups[key][1] += right
     lowest, where = 1.0, '-'
     for key in sorted(groups):
         high, good = groups[key]
         if high and good / high < lowest:
-            lowest, where = good / high, f"{key[0]} {key[1]}"
+            lowest, where = good / high, ' '.join(str(k) for k in key)
     wrong = sum(h - g for h, g in groups.values())
     return lowest, where, wrong, {c: t[1] / t[0] for c, t in totals.items()}
 
@@ -105,7 +107,8 @@ def main(argv):
             settled = settled_fractions(fit, share)
             for fragment in FRAGMENTS:
                 for gate in SETTLED:
-                    figures = measure(fit, lambda r: r[4] >= share and r[5] >= fragment and settled[r[:4]] >= gate)
+                    figures = measure(fit, lambda r: r[4] >= share and r[5] >= fragment and settled[r[:4]] >= gate,
+                                      per_seed=True)
                     if fragment == 1 and gate == 0.0:
                         print(line(f"share >= {share}", figures))
                     if figures[0] >= TARGET and (chosen is None or figures[3].get('default', 0) > chosen[3][3]['default']):

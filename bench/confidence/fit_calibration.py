@@ -67,23 +67,25 @@ def reliability(path, seeds):
     rows = read_rows(path, seeds)
     for n_runs in sorted({int(r['runs']) for r in rows}):
         print(f"\n**{n_runs} run(s)**\n")
-        print("| probability | default: residues | mean probability | right | hard: residues | mean probability | right |")
-        print("|---|---:|---:|---:|---:|---:|---:|")
+        print("| probability | all: residues | mean probability | right | default: residues | mean probability | right "
+              "| hard: residues | mean probability | right |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         bins = collections.defaultdict(list)
         for r in rows:
             if int(r['runs']) == n_runs:
                 p = float(r['probability'])
                 bins[(min(int(p * 10), 9), r['condition'])].append((p, int(r['right'])))
+                bins[(min(int(p * 10), 9), 'all')].append((p, int(r['right'])))
         for b in range(10):
             cells = []
-            for condition in ('default', 'hard'):
+            for condition in ('all', 'default', 'hard'):
                 cases = bins.get((b, condition), [])
                 if cases:
                     cells.append(f"{len(cases)} | {sum(p for p, _ in cases) / len(cases):.3f} | "
                                  f"{100 * sum(r for _, r in cases) / len(cases):.1f} %")
                 else:
                     cells.append("0 | | ")
-            print(f"| {b / 10:.1f} to {(b + 1) / 10:.1f} | {cells[0]} | {cells[1]} |")
+            print(f"| {b / 10:.1f} to {(b + 1) / 10:.1f} | {' | '.join(cells)} |")
 
 
 def main(argv):

@@ -20,8 +20,8 @@
 #   CONDITIONS="default hard"
 #   SIM_SEEDS="1 2"        simulation seeds
 #   RUN_SEEDS="1"          the anneal's seeds, one run per set and seed; with two or more,
-#                          orvelle_export forms the consensus of the first 1, 2, ... runs of
-#                          every set and WORK_DIR/consensus.tsv holds its residues
+#                          bench/confidence/run_consensus.sh forms the consensus of the first
+#                          1, 2, ... runs of every set into WORK_DIR/consensus.tsv
 #   BUDGET=30              seconds per run (mbp gets twice as long)
 #   CONFIDENCE_SWEEPS=n    write this sampling length into the control files (default: the
 #                          program's own default, the line left out)
@@ -136,32 +136,10 @@ for sim in $sim_seeds; do
 done
 wait
 
-# The consensus of the first 1, 2, ... runs of every set, joined with the truth.
-consensus_of() {
-  local protein=$1 condition=$2 sim=$3 n_runs=$4 results=()
-  local name=$protein-$condition-$sim out=$work/consensus/$protein-$condition-$sim-$n_runs
-  local seed
-  for seed in $(echo $run_seeds | tr ' ' '\n' | head -n "$n_runs"); do
-    results+=("$work/runs/$name-r$seed/result_anneal.txt")
-  done
-  "$build/orvelle_export" --control "$work/runs/$name-r${run_seeds%% *}/control_anneal.txt" \
-    --results "${results[@]}" --out "$out" >/dev/null
-  python3 "$here/calibration_table.py" consensus "$protein" "$condition" "$sim" "$n_runs" "$out/consensus.txt" \
-    "$work/sets/$name/truth.txt"
-}
-n_run_seeds=$(echo $run_seeds | wc -w)
-if [ "$n_run_seeds" -gt 1 ]; then
-  mkdir -p "$work/consensus"
-  {
-    printf 'protein\tcondition\tsim_seed\truns\tresidue\tshare\tclass\tfragment\tright\n'
-    for sim in $sim_seeds; do
-      for protein in $proteins; do
-        for condition in $conditions; do
-          for ((n = 1; n <= n_run_seeds; n++)); do consensus_of "$protein" "$condition" "$sim" "$n"; done
-        done
-      done
-    done
-  } >"$work/consensus.tsv"
+# With several anneal seeds, the consensus of the first 1, 2, ... runs of every set.
+if [ "$(echo $run_seeds | wc -w)" -gt 1 ]; then
+  PROTEINS="$proteins" CONDITIONS="$conditions" SIM_SEEDS="$sim_seeds" RUN_SEEDS="$run_seeds" CORES="$first_core" \
+    "$here/run_consensus.sh" "$build" "$work"
 fi
 {
   printf 'protein\tcondition\tsim_seed\trun_seed\tseconds\tsweeps\tanneal_s\tsampling_s\n'

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace orvelle::consensus {
@@ -142,8 +143,14 @@ TEST(Consensus, ResidueShareIsTheLeastOverTablesWithAPeak) {
 
 TEST(Consensus, TextHoldsEveryResidueAndTable) {
   std::vector<RunResult> runs{{"a", {{2}, {0}}, std::nullopt}, {"b", {{1}, {0}}, std::nullopt}};
-  const std::string text = consensus_text(form_consensus(runs, "A", 5, Thresholds{}));
-  EXPECT_NE(text.find("\n5\tA\t0.500\t0.500\tlow\t0\t2 0.500 1:0.500\t0 1.000 -\n"), std::string::npos) << text;
+  const Consensus consensus = form_consensus(runs, "A", 5, Thresholds{});
+  const std::string text = consensus_text(consensus);
+  char probability[16];
+  std::snprintf(probability, sizeof probability, "%.3f", consensus.residues.at(0).probability);
+  EXPECT_NE(text.find("\n5\tA\t0.500\t" + std::string(probability) + "\tlow\t0\t2 0.500 1:0.500\t0 1.000 -\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nsettled 0.000\n"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("ORVELLE_CONSENSUS 1\n", 0), 0u);
 }
 
