@@ -1,8 +1,8 @@
 #pragma once
 // The sequential links of an assignment: whether the shifts that two neighbouring residues' peaks
 // share agree within their tolerances, and the stretch of consecutively linked residues that
-// each residue sits in. A wrong placement rarely links well to both neighbours, so wrongly placed
-// residues mostly sit in short stretches between breaks.
+// each residue sits in. A wrong placement links well to both neighbours less often than a right
+// one, so wrongly placed residues sit in short stretches between breaks more often.
 
 #include <vector>
 
