@@ -68,8 +68,8 @@ struct Consensus {
 double run_support(const RunResult& run, int table, int residue_index, int peak);
 
 // Forms the consensus: per cell the peak with the highest mean support over the runs (ties: the
-// first run's choice, then the lower peak number), rated without stretches. `sequence` holds one code per residue and
-// `first_number` is the user's number of residue 1.
+// first run's choice, then the lower peak number), rated without stretches (add_fragments adds
+// them). `sequence` holds one code per residue and `first_number` is the user's number of residue 1.
 Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& sequence, int first_number,
                          const Thresholds& thresholds);
 
