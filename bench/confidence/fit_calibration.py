@@ -13,6 +13,7 @@
       residues, mean probability and fraction right
 """
 import collections
+import os
 import sys
 
 EDGES = [0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 0.95, 0.98, 0.995, 1.0001]
@@ -59,7 +60,6 @@ def fit(path, seeds, settled_gate, cpp_file):
         end = source.index('// CURVES END')
         with open(cpp_file + '.part', 'w') as f:
             f.write(source[:begin] + '\n'.join(lines) + '\n' + source[end:])
-        import os
         os.replace(cpp_file + '.part', cpp_file)
 
 
