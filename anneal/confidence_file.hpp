@@ -9,11 +9,11 @@
 
 namespace orvelle::anneal {
 
-// Classes of a residue's share (the lowest share over its tables): high from kHighShare on,
-// medium from kMediumShare on, low below. Chosen from the calibration on simulated sets (see the
-// anneal chapter of the manual): with the default noise, high residues were right in 93.6 to
-// 100 % of the cases on five proteins; thresholds above 0.95 gained almost nothing anywhere.
-inline constexpr double kHighShare = 0.95;
+// The class thresholds on a residue's share (the lowest share over its tables) that the export
+// starts from: high from kHighShare on (with further conditions, consensus/consensus.hpp), medium
+// from kMediumShare on, low below. kHighShare was chosen on the consensus of three runs of
+// simulated sets (see the anneal chapter of the manual, "How far the shares can be trusted").
+inline constexpr double kHighShare = 0.98;
 inline constexpr double kMediumShare = 0.70;
 
 // Alternatives written per entry, and the least share an alternative needs to be written.

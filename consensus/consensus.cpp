@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <set>
+
+#include "consensus/calibration.hpp"
+#include "consensus/links.hpp"
 
 namespace orvelle::consensus {
 
@@ -59,16 +63,23 @@ TableChoice choose(const std::vector<RunResult>& runs, int table, int residue_in
   return choice;
 }
 
-void rate_residue(ResidueConsensus& residue, const Thresholds& thresholds) {
-  bool holds_peak = false;
-  double share = 1.0;
+// The least share over the tables that hold a peak; nothing when none does.
+std::optional<double> least_share(const ResidueConsensus& residue) {
+  std::optional<double> share;
   for (const TableChoice& choice : residue.tables) {
-    if (choice.peak == 0) continue;
-    holds_peak = true;
-    share = std::min(share, choice.share);
+    if (choice.peak != 0) share = std::min(share.value_or(1.0), choice.share);
   }
-  residue.share = holds_peak ? share : 0.0;
-  residue.confidence = holds_peak ? classify(share, thresholds) : Confidence::none;
+  return share;
+}
+
+double settled_fraction(const std::vector<ResidueConsensus>& residues, double high) {
+  int rated = 0, settled = 0;
+  for (const ResidueConsensus& residue : residues) {
+    if (residue.confidence == Confidence::none) continue;
+    ++rated;
+    if (residue.share >= high) ++settled;
+  }
+  return rated == 0 ? 0.0 : static_cast<double>(settled) / rated;
 }
 
 std::string fixed(double value, int decimals) {
@@ -93,6 +104,7 @@ Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& 
                          const Thresholds& thresholds) {
   Consensus consensus;
   consensus.thresholds = thresholds;
+  consensus.n_runs = static_cast<int>(runs.size());
   for (const RunResult& run : runs) consensus.sources.push_back(run.file);
   for (const RunResult& run : runs) {
     if (run.confidence) consensus.sources.push_back(run.confidence->file);
@@ -105,10 +117,42 @@ Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& 
     residue.number = first_number + i - 1;
     residue.code = sequence[static_cast<std::size_t>(i - 1)];
     for (int t = 0; t < n_tables; ++t) residue.tables.push_back(choose(runs, t, i));
-    rate_residue(residue, thresholds);
     consensus.residues.push_back(std::move(residue));
   }
+  rate_residues(consensus);
   return consensus;
+}
+
+void rate_residues(Consensus& consensus) {
+  const Thresholds& thresholds = consensus.thresholds;
+  for (ResidueConsensus& residue : consensus.residues) {
+    const std::optional<double> share = least_share(residue);
+    residue.share = share.value_or(0.0);
+    residue.confidence = share ? classify(*share, thresholds) : Confidence::none;
+    const bool short_stretch = residue.fragment > 0 && residue.fragment < thresholds.high_stretch;
+    if (residue.confidence == Confidence::high && short_stretch) residue.confidence = Confidence::medium;
+  }
+  consensus.settled = settled_fraction(consensus.residues, thresholds.high);
+  const auto curve = calibration_curve(consensus.n_runs, consensus.settled >= kSettledShare);
+  for (ResidueConsensus& residue : consensus.residues) {
+    const bool rated = residue.confidence != Confidence::none;
+    residue.probability = rated ? calibrated_probability(curve, residue.share) : 0.0;
+  }
+  if (consensus.settled >= thresholds.settled) return;
+  for (ResidueConsensus& residue : consensus.residues) {
+    if (residue.confidence == Confidence::high) residue.confidence = Confidence::medium;
+  }
+}
+
+void add_fragments(Consensus& consensus, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections) {
+  if (consensus.residues.empty()) return;
+  std::vector<std::vector<int>> peaks(consensus.residues.front().tables.size());
+  for (const ResidueConsensus& residue : consensus.residues) {
+    for (std::size_t t = 0; t < peaks.size(); ++t) peaks[t].push_back(residue.tables[t].peak);
+  }
+  const std::vector<int> lengths = fragment_lengths(sequential_links(peaks, tables, connections));
+  for (std::size_t i = 0; i < consensus.residues.size(); ++i) consensus.residues[i].fragment = lengths[i];
+  rate_residues(consensus);
 }
 
 Confidence classify(double share, const Thresholds& thresholds) {
@@ -129,12 +173,15 @@ std::string confidence_name(Confidence confidence) {
 
 std::string consensus_text(const Consensus& consensus) {
   std::string text = "ORVELLE_CONSENSUS 1\n";
-  text += "thresholds high " + fixed(consensus.thresholds.high, 3) + " medium " + fixed(consensus.thresholds.medium, 3) + "\n";
+  text += "thresholds high " + fixed(consensus.thresholds.high, 3) + " medium " + fixed(consensus.thresholds.medium, 3) +
+          " stretch " + std::to_string(consensus.thresholds.high_stretch) + " settled " +
+          fixed(consensus.thresholds.settled, 3) + "\n";
+  text += "settled " + fixed(consensus.settled, 3) + "\n";
   for (const std::string& source : consensus.sources) text += "source " + source + "\n";
-  text += "# residue code share class, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
+  text += "# residue code share probability class fragment, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
   for (const ResidueConsensus& residue : consensus.residues) {
     text += std::to_string(residue.number) + "\t" + residue.code + "\t" + fixed(residue.share, 3) + "\t" +
-            confidence_name(residue.confidence);
+            fixed(residue.probability, 3) + "\t" + confidence_name(residue.confidence) + "\t" + std::to_string(residue.fragment);
     for (const TableChoice& choice : residue.tables) {
       text += "\t";
       text += std::to_string(choice.peak) + " " + fixed(choice.share, 3) + " " + alternatives_text(choice.alternatives);

@@ -7,16 +7,29 @@
 #include <vector>
 
 #include "anneal/confidence_file.hpp"
+#include "common/array.hpp"
 #include "consensus/run_results.hpp"
+#include "input/connection_table.hpp"
+#include "input/spectrum_table.hpp"
 
 namespace orvelle::consensus {
 
 
 enum class Confidence { high, medium, low, none };
 
+// The high class asks for more than the share (see the export chapter of the manual for how these
+// were measured): the residue must sit in a stretch of at least kHighStretch residues joined by
+// good sequential links, and at least kSettledShare of the set's rated residues must reach the
+// high share; a set where fewer do has not settled (its runs disagree or the search is stuck), and
+// agreement there is no proof.
+inline constexpr int kHighStretch = 3;
+inline constexpr double kSettledShare = 0.8;
+
 struct Thresholds {
   double high = anneal::kHighShare;
   double medium = anneal::kMediumShare;
+  int high_stretch = kHighStretch;
+  double settled = kSettledShare;
 };
 
 struct PeakShare {
@@ -37,12 +50,16 @@ struct ResidueConsensus {
   char code = 'X';
   std::vector<TableChoice> tables;  // control-file order
   double share = 0.0;               // the least share over the tables that hold a peak
+  double probability = 0.0;         // the share calibrated (consensus/calibration.hpp); 0 without a class
+  int fragment = 0;                 // residues of its stretch of good sequential links (0: not worked out)
   Confidence confidence = Confidence::none;
 };
 
 struct Consensus {
   std::vector<std::string> sources;  // result files, then confidence files used
   Thresholds thresholds;
+  int n_runs = 0;
+  double settled = 0.0;  // the fraction of the rated residues with at least the high share
   std::vector<ResidueConsensus> residues;
 };
 
@@ -51,10 +68,18 @@ struct Consensus {
 double run_support(const RunResult& run, int table, int residue_index, int peak);
 
 // Forms the consensus: per cell the peak with the highest mean support over the runs (ties: the
-// first run's choice, then the lower peak number). `sequence` holds one code per residue and
-// `first_number` is the user's number of residue 1.
+// first run's choice, then the lower peak number), rated without stretches (add_fragments adds
+// them). `sequence` holds one code per residue and `first_number` is the user's number of residue 1.
 Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& sequence, int first_number,
                          const Thresholds& thresholds);
+
+// Works out every residue's stretch of good sequential links (consensus/links.hpp) in the
+// consensus assignment and rates the residues again with it.
+void add_fragments(Consensus& consensus, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections);
+
+// The classes of all residues from their shares, stretches (where worked out) and the set's
+// settled fraction, and their calibrated probabilities.
+void rate_residues(Consensus& consensus);
 
 Confidence classify(double share, const Thresholds& thresholds);
 std::string confidence_name(Confidence confidence);

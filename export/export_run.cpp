@@ -207,8 +207,8 @@ std::map<std::string, std::string> export_files(const ExportOptions& options, st
   std::vector<consensus::RunResult> runs;
   for (const std::string& file : options.result_files) runs.push_back(consensus::read_run(file, set.shape()));
   const ExportSequence sequence{set.sequence, s ? s->file.first_residue_number : 1, s ? s->chain : "A"};
-  const consensus::Consensus consensus =
-      consensus::form_consensus(runs, set.sequence, sequence.first_number, options.thresholds);
+  consensus::Consensus consensus = consensus::form_consensus(runs, set.sequence, sequence.first_number, options.thresholds);
+  consensus::add_fragments(consensus, set.tables, set.connections);
   out << "consensus over " << set.sequence.size() << " residues from result files: " << runs.size() << "\n";
 
   const std::vector<std::vector<std::string>> columns = column_atoms(s, set);

@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Joins orvelle_anneal's confidence files with the simulated truth and tabulates the calibration.
 
-  calibration_table.py join PROTEIN CONDITION SIM_SEED CONFIDENCE_FILE TRUTH_FILE
-      one line per residue with a true peak: protein, condition, seed, residue, the residue's
+  calibration_table.py join PROTEIN CONDITION SIM_SEED RUN_SEED CONFIDENCE_FILE TRUTH_FILE
+      one line per residue with a true peak: protein, condition, seeds, residue, the residue's
       share (the lowest over its tables) and 1 when the best assignment's peaks at the residue
       are the true ones in every table (none where the residue has no true peak), else 0
+  calibration_table.py consensus PROTEIN CONDITION SIM_SEED N_RUNS CONSENSUS_FILE TRUTH_FILE
+      the same for the consensus.txt of orvelle_export over N_RUNS runs: the residue's share,
+      probability, class and stretch of good links there, the set's settled fraction, and 1 when
+      the consensus peaks are the true ones in every table
   calibration_table.py summary RESIDUES_TSV RUNS_TSV
       the reliability table, the classes for candidate thresholds and the sampling's time
 """
@@ -39,14 +43,39 @@ def read_truth(path):
     return truth
 
 
-def join(protein, condition, seed, confidence_path, truth_path):
+def join(protein, condition, seed, run_seed, confidence_path, truth_path):
     entries, n_tables = read_confidence(confidence_path)
     truth = read_truth(truth_path)
     residues = sorted({r for (r, _) in truth})
     for r in residues:
         share = min(entries[(r, t)][1] for t in range(1, n_tables + 1))
         right = all(entries[(r, t)][0] == truth.get((r, t), 0) for t in range(1, n_tables + 1))
-        print(f"{protein}\t{condition}\t{seed}\t{r}\t{share:.4f}\t{int(right)}")
+        print(f"{protein}\t{condition}\t{seed}\t{run_seed}\t{r}\t{share:.4f}\t{int(right)}")
+
+
+def read_consensus(path):
+    """Per residue (1 first, in file order): share, class and the peak of every table."""
+    residues = []
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip('\n').split('\t')
+            if len(fields) < 7 or line.startswith('#'):
+                continue
+            peaks = [int(cell.split()[0]) for cell in fields[6:]]
+            residues.append((float(fields[2]), float(fields[3]), fields[4], int(fields[5]), peaks))
+    return residues
+
+
+def join_consensus(protein, condition, seed, n_runs, consensus_path, truth_path):
+    residues = read_consensus(consensus_path)
+    with open(consensus_path) as f:
+        settled = next(float(line.split()[1]) for line in f if line.startswith('settled '))
+    truth = read_truth(truth_path)
+    for r in sorted({r for (r, _) in truth}):
+        share, probability, name, fragment, peaks = residues[r - 1]
+        right = all(peak == truth.get((r, t), 0) for t, peak in enumerate(peaks, 1))
+        print(f"{protein}\t{condition}\t{seed}\t{n_runs}\t{r}\t{share:.4f}\t{probability:.4f}\t{name}\t"
+              f"{fragment}\t{settled:.4f}\t{int(right)}")
 
 
 def read_tsv(path):
@@ -116,8 +145,10 @@ def times(runs):
 
 
 def main(argv):
-    if len(argv) == 7 and argv[1] == 'join':
+    if len(argv) == 8 and argv[1] == 'join':
         join(*argv[2:])
+    elif len(argv) == 8 and argv[1] == 'consensus':
+        join_consensus(*argv[2:])
     elif len(argv) == 4 and argv[1] == 'summary':
         rows = read_tsv(argv[2])
         reliability(rows, 'All proteins and conditions')

@@ -18,7 +18,10 @@
 # Settings from the environment:
 #   PROTEINS="gb1 ubiquitin lfabp srii mbp"   the shift lists of ../shared/data/shifts
 #   CONDITIONS="default hard"
-#   SIM_SEEDS="1 2"        simulation seeds; the anneal's seed is 1
+#   SIM_SEEDS="1 2"        simulation seeds
+#   RUN_SEEDS="1"          the anneal's seeds, one run per set and seed; with two or more,
+#                          bench/confidence/run_consensus.sh forms the consensus of the first
+#                          1, 2, ... runs of every set into WORK_DIR/consensus.tsv
 #   BUDGET=30              seconds per run (mbp gets twice as long)
 #   CONFIDENCE_SWEEPS=n    write this sampling length into the control files (default: the
 #                          program's own default, the line left out)
@@ -34,6 +37,7 @@ shifts=${ORVELLE_SHIFTS:-$here/../../../shared/data/shifts}
 proteins=${PROTEINS:-gb1 ubiquitin lfabp srii mbp}
 conditions=${CONDITIONS:-default hard}
 sim_seeds=${SIM_SEEDS:-1 2}
+run_seeds=${RUN_SEEDS:-1}
 budget=${BUDGET:-30}
 jobs=${JOBS:-2}
 first_core=${FIRST_CORE:-0}
@@ -87,20 +91,20 @@ EOC
 
 # One run; its lines go to WORK_DIR/lines/.
 run_one() {
-  local protein=$1 condition=$2 sim=$3 cores=$4
-  local name=$protein-$condition-$sim set=$work/sets/$protein-$condition-$sim dir=$work/runs/$protein-$condition-$sim
+  local protein=$1 condition=$2 sim=$3 seed=$4 cores=$5
+  local name=$protein-$condition-$sim-r$seed set=$work/sets/$protein-$condition-$sim dir=$work/runs/$protein-$condition-$sim-r$seed
   local seconds=$budget
   [ "$protein" = mbp ] && seconds=$((2 * budget))
   rm -rf "$dir" && mkdir -p "$dir" && cp "$set"/* "$dir"
   write_control "$seconds" >"$dir/control_anneal.txt"
-  (cd "$dir" && printf 'control_anneal.txt\n1\n' | taskset -c "$cores" "$build/orvelle_anneal" >stdout.txt)
-  python3 "$here/calibration_table.py" join "$protein" "$condition" "$sim" "$dir/result_anneal_confidence.txt" \
+  (cd "$dir" && printf 'control_anneal.txt\n%s\n' "$seed" | taskset -c "$cores" "$build/orvelle_anneal" >stdout.txt)
+  python3 "$here/calibration_table.py" join "$protein" "$condition" "$sim" "$seed" "$dir/result_anneal_confidence.txt" \
     "$dir/truth.txt" >"$work/lines/residues-$name"
   local anneal_time sampling_time sweeps
   anneal_time=$(grep ' Round ' "$dir/stdout.txt" | tail -1 | sed 's/.*time: \([0-9.]*\) s.*/\1/')
   sweeps=$(grep ' Round ' "$dir/stdout.txt" | tail -1 | awk '{ print $4 }')
   sampling_time=$(grep 'Confidence sampling:' "$dir/stdout.txt" | sed 's/.*time: \([0-9.]*\) s.*/\1/')
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$protein" "$condition" "$sim" "$seconds" "$sweeps" "$anneal_time" \
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$protein" "$condition" "$sim" "$seed" "$seconds" "$sweeps" "$anneal_time" \
     "$sampling_time" | tee "$work/lines/run-$name"
 }
 
@@ -117,24 +121,32 @@ next_slot() {
     sleep 1
   done
 }
-for protein in $proteins; do
-  for condition in $conditions; do
-    for sim in $sim_seeds; do
+for sim in $sim_seeds; do
+  for protein in $proteins; do
+    for condition in $conditions; do
       set=$work/sets/$protein-$condition-$sim
       [ -f "$set/truth.txt" ] || make_set "$protein" "$condition" "$sim" "$set"
-      k=$(next_slot)
-      run_one "$protein" "$condition" "$sim" "$((first_core + 2 * k)),$((first_core + 2 * k + 1))" &
-      slot_pid[k]=$!
+      for seed in $run_seeds; do
+        k=$(next_slot)
+        run_one "$protein" "$condition" "$sim" "$seed" "$((first_core + 2 * k)),$((first_core + 2 * k + 1))" &
+        slot_pid[k]=$!
+      done
     done
   done
 done
 wait
+
+# With several anneal seeds, the consensus of the first 1, 2, ... runs of every set.
+if [ "$(echo $run_seeds | wc -w)" -gt 1 ]; then
+  PROTEINS="$proteins" CONDITIONS="$conditions" SIM_SEEDS="$sim_seeds" RUN_SEEDS="$run_seeds" CORES="$first_core" \
+    "$here/run_consensus.sh" "$build" "$work"
+fi
 {
-  printf 'protein\tcondition\tsim_seed\tseconds\tsweeps\tanneal_s\tsampling_s\n'
+  printf 'protein\tcondition\tsim_seed\trun_seed\tseconds\tsweeps\tanneal_s\tsampling_s\n'
   cat "$work/lines"/run-* | sort
 } >"$work/runs.tsv"
 {
-  printf 'protein\tcondition\tsim_seed\tresidue\tshare\tright\n'
+  printf 'protein\tcondition\tsim_seed\trun_seed\tresidue\tshare\tright\n'
   cat "$work/lines"/residues-*
 } >"$work/residues.tsv"
 python3 "$here/calibration_table.py" summary "$work/residues.tsv" "$work/runs.tsv" | tee "$work/summary.md"

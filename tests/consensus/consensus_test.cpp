@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 
 namespace orvelle::consensus {
@@ -75,12 +76,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfidenceClasses,
                                            ClassCase{0.89, Confidence::medium}, ClassCase{0.6, Confidence::medium},
                                            ClassCase{0.59, Confidence::low}, ClassCase{0.0, Confidence::low}));
 
+// One table: each residue's consensus peak (0: none, so no class), its share and its stretch of
+// good links (0: not worked out), rated with high 0.9, medium 0.6, stretch 3 and settled 0.5.
+struct RatedResidue {
+  int peak;
+  double share;
+  int fragment;
+  Confidence expected;
+};
+
+struct RatingCase {
+  const char* name;
+  std::vector<RatedResidue> residues;
+  double settled;
+};
+
+class ResidueRating : public ::testing::TestWithParam<RatingCase> {};
+
+TEST_P(ResidueRating, HighNeedsShareStretchAndASettledSet) {
+  Consensus consensus;
+  consensus.thresholds = Thresholds{0.9, 0.6, 3, 0.5};
+  for (const RatedResidue& r : GetParam().residues) {
+    ResidueConsensus residue;
+    residue.tables.push_back({r.peak, r.share, {}});
+    residue.fragment = r.fragment;
+    consensus.residues.push_back(residue);
+  }
+  rate_residues(consensus);
+  EXPECT_DOUBLE_EQ(consensus.settled, GetParam().settled);
+  for (std::size_t i = 0; i < consensus.residues.size(); ++i) {
+    EXPECT_EQ(consensus.residues[i].confidence, GetParam().residues[i].expected) << "residue " << i + 1;
+  }
+}
+
+constexpr Confidence high = Confidence::high, medium = Confidence::medium, low = Confidence::low;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResidueRating,
+    ::testing::Values(
+        RatingCase{"short_stretch_is_medium", {{1, 1.0, 3, high}, {2, 1.0, 4, high}, {3, 1.0, 2, medium}, {4, 0.5, 9, low}}, 0.75},
+        RatingCase{"unsettled_set_has_no_high", {{1, 1.0, 5, medium}, {2, 0.5, 5, low}, {3, 0.7, 5, medium}}, 1.0 / 3.0},
+        RatingCase{"settled_at_the_gate", {{1, 1.0, 5, high}, {2, 0.5, 5, low}}, 0.5},
+        RatingCase{"stretch_not_worked_out", {{1, 0.95, 0, high}, {2, 1.0, 0, high}}, 1.0},
+        // A residue without a peak has no class and does not count towards the settled fraction.
+        RatingCase{"empty_residue_not_rated", {{0, 1.0, 0, Confidence::none}, {0, 1.0, 0, Confidence::none}, {5, 1.0, 3, high}}, 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Two tables over three residues: the residue's share is the least over the tables holding a
 // peak; a residue with no peak in any table has no class.
 TEST(Consensus, ResidueShareIsTheLeastOverTablesWithAPeak) {
   std::vector<RunResult> runs{{"a", {{0, 3, 5}, {0, 0, 2}}, std::nullopt},
                               {"b", {{0, 3, 6}, {0, 1, 2}}, std::nullopt}};
-  const Consensus consensus = form_consensus(runs, "MGK", 10, Thresholds{0.9, 0.4});
+  const Consensus consensus = form_consensus(runs, "MGK", 10, Thresholds{0.9, 0.4, 1, 0.0});
   ASSERT_EQ(consensus.residues.size(), 3u);
   EXPECT_EQ(consensus.residues[0].number, 10);
   EXPECT_EQ(consensus.residues[0].confidence, Confidence::none);
@@ -96,8 +143,14 @@ TEST(Consensus, ResidueShareIsTheLeastOverTablesWithAPeak) {
 
 TEST(Consensus, TextHoldsEveryResidueAndTable) {
   std::vector<RunResult> runs{{"a", {{2}, {0}}, std::nullopt}, {"b", {{1}, {0}}, std::nullopt}};
-  const std::string text = consensus_text(form_consensus(runs, "A", 5, Thresholds{}));
-  EXPECT_NE(text.find("\n5\tA\t0.500\tlow\t2 0.500 1:0.500\t0 1.000 -\n"), std::string::npos) << text;
+  const Consensus consensus = form_consensus(runs, "A", 5, Thresholds{});
+  const std::string text = consensus_text(consensus);
+  char probability[16];
+  std::snprintf(probability, sizeof probability, "%.3f", consensus.residues.at(0).probability);
+  EXPECT_NE(text.find("\n5\tA\t0.500\t" + std::string(probability) + "\tlow\t0\t2 0.500 1:0.500\t0 1.000 -\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nsettled 0.000\n"), std::string::npos) << text;
   EXPECT_EQ(text.rfind("ORVELLE_CONSENSUS 1\n", 0), 0u);
 }
 
