@@ -19,12 +19,13 @@
 #include "common/ranf.hpp"
 #include "common/formatted_line.hpp"
 #include "common/text.hpp"
-#include "evolution/output_names.hpp"
-#include "evolution/reports.hpp"
-#include "evolution/run.hpp"
+#include "run/output_names.hpp"
+#include "run/reports.hpp"
+#include "run/run.hpp"
 #include "input/candidates.hpp"
 #include "model/initial_data_file.hpp"
-#include "model/starting_group.hpp"
+#include "model/random_start.hpp"
+#include "run/seed.hpp"
 #include "selection/pareto.hpp"
 
 namespace orvelle {
@@ -52,7 +53,7 @@ bool check_peak_pairs(const RUN& run, Stop& stop) {
 }
 
 bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& stop) {
-  run.program = Program::hybrid;  // its title test accepts a result file of any of the programs
+  run.program = Program::anneal;
   run.parameters = a.files;
   run.parameters.group_size = a.n_replicas;
   run.parameters.pool_size = 0;
@@ -100,7 +101,7 @@ bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context
   } else {
     p.group_size = count_result_individuals(p.initial_data_file_name, run.n_residues, run.n_tables);
     CREATE_RUN_COLLECTIONS(p.group_size, 0, run.n_residues, run.n_tables, run.collections);
-    if (!READ_INITIAL_DATA_FILE(Program::hybrid, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
+    if (!READ_INITIAL_DATA_FILE(run.program, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
                                 p.group_size, out, run.collections, stop)) {
       return false;
     }

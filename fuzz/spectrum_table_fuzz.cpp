@@ -9,10 +9,12 @@
 
 #include "fuzz/fuzz_input.hpp"
 #include "input/candidates.hpp"
+#include "model/preassigned_peaks.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
-#include "model/starting_group.hpp"
+#include "model/random_start.hpp"
+#include "run/starting_group.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string sequence = "MQIFVKTLTGKTITLEVEPSDTIENVKAKI";

@@ -45,6 +45,13 @@ inline void empty_assignment(ASSIGNMENT& record) {
   record.hash = 0;
 }
 
+// The figure of merit 10 Ng - 20 Nb - 3 Ne + Nu, in single precision.
+inline float score_of(const ASSIGNMENT& individual) {
+  return ((static_cast<float>(individual.Ng) * 10.0f - static_cast<float>(individual.Nb) * 20.0f) -
+          static_cast<float>(individual.Ne) * 3.0f) +
+         static_cast<float>(individual.Nu);
+}
+
 inline bool same_peaks(const ASSIGNMENT& a, const ASSIGNMENT& b) { return a.peaks == b.peaks; }
 
 struct RUN_COLLECTIONS {

@@ -4,9 +4,8 @@
 #include <ostream>
 
 #include "common/console_line.hpp"
-#include "evolution/nsga_stage.hpp"
-#include "evolution/reports.hpp"
-#include "model/starting_group.hpp"
+#include "run/nsga_stage.hpp"
+#include "run/reports.hpp"
 #include "pure/pure_elitism.hpp"
 
 namespace orvelle {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/run/run_fixture.hpp"
 
 namespace orvelle {
 namespace {

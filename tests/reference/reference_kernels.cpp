@@ -5,7 +5,7 @@
 
 #include "common/ranf.hpp"
 #include "evolution/monte_carlo.hpp"
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 #include "variation/mutation.hpp"
 
 namespace orvelle::reference {

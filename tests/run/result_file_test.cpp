@@ -1,11 +1,11 @@
-#include "evolution/result_file.hpp"
+#include "run/result_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "model/initial_data_file.hpp"
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/run/run_fixture.hpp"
 
 namespace orvelle {
 namespace {

@@ -1,4 +1,4 @@
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -11,15 +11,18 @@
 #include "common/console_line.hpp"
 #include "common/output_set.hpp"
 #include "common/text.hpp"
-#include "evolution/output_names.hpp"
-#include "evolution/reports.hpp"
-#include "evolution/result_file.hpp"
-#include "evolution/table_files.hpp"
+#include "run/output_names.hpp"
+#include "run/reports.hpp"
+#include "run/result_file.hpp"
+#include "run/table_files.hpp"
 #include "input/candidates.hpp"
+#include "model/preassigned_peaks.hpp"
 #include "input/control_file.hpp"
 #include "input/sequence.hpp"
 #include "model/initial_data_file.hpp"
-#include "model/starting_group.hpp"
+#include "model/random_start.hpp"
+#include "run/seed.hpp"
+#include "run/starting_group.hpp"
 
 namespace orvelle {
 

@@ -1,10 +1,10 @@
-#include "evolution/table_files.hpp"
+#include "run/table_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/run/run_fixture.hpp"
 
 namespace orvelle {
 namespace {

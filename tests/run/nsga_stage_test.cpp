@@ -1,13 +1,14 @@
-#include "evolution/nsga_stage.hpp"
+#include "run/nsga_stage.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
-#include "model/starting_group.hpp"
+#include "model/random_start.hpp"
+#include "run/starting_group.hpp"
 #include "selection/elitism.hpp"
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/run/run_fixture.hpp"
 
 namespace orvelle {
 namespace {

@@ -1,4 +1,4 @@
-#include "evolution/table_files.hpp"
+#include "run/table_files.hpp"
 
 #include <cstdio>
 

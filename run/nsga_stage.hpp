@@ -6,7 +6,7 @@
 #include <functional>
 #include <iosfwd>
 
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 
 namespace orvelle {
 

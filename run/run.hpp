@@ -1,5 +1,6 @@
 #pragma once
-// RUN: everything one run of either program reads and keeps, from start-up to its end.
+// RUN: everything one run of any of the three searches reads and keeps, from start-up to its end;
+// the start-up, the starting group and the end of a run that they share.
 
 #include <functional>
 #include <iosfwd>

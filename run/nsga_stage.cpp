@@ -1,4 +1,4 @@
-#include "evolution/nsga_stage.hpp"
+#include "run/nsga_stage.hpp"
 
 #include <ostream>
 #include <utility>

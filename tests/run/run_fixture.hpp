@@ -17,7 +17,7 @@
 
 #include "common/ranf.hpp"
 #include "common/text.hpp"
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 #include "input/candidates.hpp"
 #include "model/evaluation.hpp"
 
@@ -170,6 +170,30 @@ struct Counts {
 };
 
 inline Counts counts_of(const ASSIGNMENT& a) { return {a.Ng, a.Nb, a.Ne, a.Nu}; }
+
+// A group whose members carry the given counts; member g's matrix is the 1 x 1 matrix (g), so a
+// reordering shows which member went where.
+inline RUN_COLLECTIONS group_with_counts(const std::vector<Counts>& counts) {
+  const int m = static_cast<int>(counts.size());
+  RUN_COLLECTIONS c;
+  CREATE_RUN_COLLECTIONS(m, m, 1, 1, c);
+  for (int g = 1; g <= m; ++g) {
+    const Counts& k = counts[static_cast<std::size_t>(g - 1)];
+    ASSIGNMENT& a = c.GROUP(g);
+    a.peaks(1, 1) = g;
+    a.Ng = k.Ng;
+    a.Nb = k.Nb;
+    a.Ne = k.Ne;
+    a.Nu = k.Nu;
+  }
+  return c;
+}
+
+inline std::vector<int> member_order(const RUN_COLLECTIONS& c, int m) {
+  std::vector<int> order;
+  for (int i = 1; i <= m; ++i) order.push_back(c.GROUP(i).peaks(1, 1));
+  return order;
+}
 
 // The counts a full evaluation gives for the matrix.
 inline Counts evaluated_counts(const RUN& run, const Matrix<int>& peaks) {

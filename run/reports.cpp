@@ -1,4 +1,4 @@
-#include "evolution/reports.hpp"
+#include "run/reports.hpp"
 
 #include <algorithm>
 #include <limits>

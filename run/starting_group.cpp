@@ -1,0 +1,29 @@
+#include "run/starting_group.hpp"
+
+#include "model/evaluation.hpp"
+#include "selection/ranking.hpp"
+
+namespace orvelle {
+
+void EVALUATE_AND_RANK_GROUP(Program program, const Array<SPECTRUM_TABLE>& tables,
+                             const CONNECTION_TABLE& connections, int n_residues, int n_tables, int group_size,
+                             RUN_COLLECTIONS& run) {
+  for (int g = 1; g <= group_size; ++g) {
+    ASSIGNMENT& individual = run.GROUP(g);
+    run.work_peaks = individual.peaks;
+    EVALUATE_IDV(run.work_peaks, tables, connections, n_tables, n_residues, connections.n_connections, individual.Ng,
+                 individual.Nb, individual.Ne, individual.Nu);
+    individual.hash = PEAKS_HASH(individual.peaks);
+  }
+  Matrix<float> objectives(group_size, 4);
+  for (int g = 1; g <= group_size; ++g) {
+    const ASSIGNMENT& individual = run.GROUP(g);
+    objectives(g, 1) = static_cast<float>(individual.Ng);
+    objectives(g, 2) = static_cast<float>(individual.Nu);
+    objectives(g, 3) = -static_cast<float>(individual.Nb);
+    objectives(g, 4) = program == Program::hybrid ? -static_cast<float>(individual.Ne) : score_of(individual);
+  }
+  RANK_BY_FRONTS(objectives, 4, group_size, run.pareto_order, run.crowding_distance);
+}
+
+}  // namespace orvelle
