@@ -95,7 +95,7 @@ bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context
   std::vector<int> order;
   if (is_random_start(p.initial_data_file_name)) {
     write_line(out, ConsoleLine().text("Initialize the group RANDOMLY"));
-    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.collections);
+    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.random, run.collections);
     order.resize(static_cast<std::size_t>(p.group_size));
     std::iota(order.begin(), order.end(), 1);
   } else {
@@ -271,7 +271,7 @@ int run_anneal(std::istream& console, std::ostream& out, std::ostream& err) {
   }
 
   std::vector<Matrix<int>> starts;
-  if (!READ_SEED(console, out, run.seed, stop) || !starting_matrices(a, context, out, err, run, starts, stop)) {
+  if (!READ_SEED(console, out, run.seed, run.random, stop) || !starting_matrices(a, context, out, err, run, starts, stop)) {
     return finish_stop(stop, out, err);
   }
   run.start_time = ITIME();

@@ -89,16 +89,16 @@ void BM_DeleteZI(benchmark::State& state) {
   RUN& run = shared_run("mbp", 200);
   RUN_COLLECTIONS& c = run.collections;
   const int m = run.parameters.group_size;
-  RANSET(7);
+  run.random.set(7);
   for (int j = 1; j <= m; ++j) {
     int failed = 0;
     MUTATION(c.GROUP(j), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-             run.parameters.null_probability, c.offspring(j), failed);
+             run.parameters.null_probability, run.random, c.offspring(j), failed);
   }
   ASSIGNMENT candidate;
   int failed = 0;
   MUTATION(c.GROUP(m / 2), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-           run.parameters.null_probability, candidate, failed);
+           run.parameters.null_probability, run.random, candidate, failed);
   for (auto _ : state) {
     int rejected = 0;
     DELETE_Z_I(candidate, c.GROUP, c.offspring, m, run.n_residues, run.n_tables, m, rejected);

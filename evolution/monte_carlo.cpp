@@ -147,7 +147,7 @@ void make_moves(RUN& run, const std::array<float, 4>& w, Uses& uses) {
       CELL_CHANGE change;
       const auto uses_of = [&uses, i](int table, int peak) { return uses.of(i, table, peak); };
       if (!DRAW_MUTATION_WITH_USES(current.peaks, run.tables, run.n_residues, run.n_tables, p.null_probability,
-                                   uses_of, change)) {
+                                   uses_of, run.random, change)) {
         continue;
       }
       ASSIGNMENT counts;  // the mutant's counts (its matrix is never built)
@@ -158,7 +158,7 @@ void make_moves(RUN& run, const std::array<float, 4>& w, Uses& uses) {
       ADD_CELL_CHANGE(current.peaks, run.tables, run.connections, run.n_tables, run.n_residues, change.table,
                       change.residue, change.old_peak, change.new_peak, counts.Ng, counts.Nb, counts.Ne, counts.Nu);
       const float delta = move_delta(w, current, counts);
-      const float u = RANF();
+      const float u = run.random.next();
       if (!metropolis_accepts(delta, u)) continue;
       const std::uint64_t mutant_hash = current.hash ^ cell_key(change.residue, change.table, change.old_peak) ^
                                         cell_key(change.residue, change.table, change.new_peak);

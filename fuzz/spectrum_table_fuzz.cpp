@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int c = 1; c <= 6; ++c) connections.rows(1, c) = row[c - 1];
   orvelle::INDEX_CONNECTION_TABLE(connections);
   orvelle::INDEX_PEAK_OUTCOMES(connections, tables);
-  orvelle::INITIALIZE_RANDOMLY(tables, n_residues, 1, group_size, collections);
+  orvelle::RandomStream random;
+  orvelle::INITIALIZE_RANDOMLY(tables, n_residues, 1, group_size, random, collections);
   orvelle::EVALUATE_AND_RANK_GROUP(orvelle::Program::hybrid, tables, connections, n_residues, 1, group_size,
                                    collections);
   return 0;

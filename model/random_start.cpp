@@ -14,7 +14,7 @@ bool is_random_start(const std::string& initial_data_file_name) {
 }
 
 void INITIALIZE_RANDOMLY(const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, int group_size,
-                         RUN_COLLECTIONS& run) {
+                         RandomStream& random, RUN_COLLECTIONS& run) {
   Matrix<int>& work = run.work_peaks;
   std::vector<int> uses;  // of each peak in the column being filled (its later residues are still empty)
   for (int g = 1; g <= group_size; ++g) {
@@ -32,7 +32,7 @@ void INITIALIZE_RANDOMLY(const Array<SPECTRUM_TABLE>& tables, int n_residues, in
           place(r, run.GROUP(g).peaks(r, t));
           continue;
         }
-        const int k = random_index(nc + 1);
+        const int k = random_index(random, nc + 1);
         if (k > nc) continue;
         const int p = table.candidates(k, r);
         if (uses[static_cast<std::size_t>(p)] != table.capacity(p)) place(r, p);

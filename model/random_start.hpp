@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/ranf.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
 
@@ -13,6 +14,6 @@ bool is_random_start(const std::string& initial_data_file_name);
 
 // Draws every individual of the group among its residues' candidates.
 void INITIALIZE_RANDOMLY(const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, int group_size,
-                         RUN_COLLECTIONS& run);
+                         RandomStream& random, RUN_COLLECTIONS& run);
 
 }  // namespace orvelle

@@ -7,9 +7,10 @@
 
 namespace orvelle {
 
-void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_ratio, Array<float>& mixed_objective) {
+void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_ratio, RandomStream& random,
+                      Array<float>& mixed_objective) {
   Array<float> r(n_candidates);
-  for (int c = 1; c <= n_candidates; ++c) r(c) = RANF();
+  for (int c = 1; c <= n_candidates; ++c) r(c) = random.next();
   int max_score = 0;
   for (int c = 1; c <= n_candidates; ++c) max_score = std::max(max_score, std::abs(score(c)));
   const float one_minus_ratio = 1.0f - lucky_ratio;
@@ -21,7 +22,7 @@ void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_rat
 
 void PURE_ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
                          const Array<int>& pool_Nu, int group_size, int free_step_offset, float lucky_ratio,
-                         int n_candidates, Array<int>& chosen, Array<int>& pareto_order,
+                         int n_candidates, RandomStream& random, Array<int>& chosen, Array<int>& pareto_order,
                          Array<float>& crowding_distance) {
   Array<int> score(n_candidates);
   for (int c = 1; c <= n_candidates; ++c) {
@@ -36,20 +37,10 @@ void PURE_ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, c
     if (free_step) objectives(c, 3) = -static_cast<float>(pool_Nb(c));
   }
   Array<float> mixed(n_candidates);
-  MIXED_OBJECTIVES(score, n_candidates, lucky_ratio, mixed);
+  MIXED_OBJECTIVES(score, n_candidates, lucky_ratio, random, mixed);
   for (int c = 1; c <= n_candidates; ++c) objectives(c, n_objectives) = mixed(c);
   CHOOSE_BY_FRONTS(pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen,
                    pareto_order, crowding_distance);
-}
-
-void PURE_ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
-                  const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
-                  int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
-                  Array<int>& pareto_order, Array<float>& crowding_distance, float lucky_ratio, int n_candidates) {
-  Array<int> chosen(group_size);
-  PURE_ELITISM_CHOICE(pool_Ng, pool_Nb, pool_Ne, pool_Nu, group_size, free_step_offset, lucky_ratio, n_candidates,
-                      chosen, pareto_order, crowding_distance);
-  COPY_CHOSEN(GROUP, offspring, chosen, group_size, next_group);
 }
 
 }  // namespace orvelle

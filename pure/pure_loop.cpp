@@ -25,7 +25,7 @@ void RUN_PURE_EVOLUTION(std::ostream& out, RUN& run) {
     const Selection select = [lucky_ratio](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
       RUN_COLLECTIONS& c = r.collections;
       PURE_ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, r.parameters.group_size, free_step_offset,
-                          lucky_ratio, n_candidates, chosen, c.pareto_order, c.crowding_distance);
+                          lucky_ratio, n_candidates, r.random, chosen, c.pareto_order, c.crowding_distance);
     };
     NSGA_STAGE(run, step, select, out);
     write_separator(out);

@@ -35,9 +35,9 @@ int tournament_winner(const RUN_COLLECTIONS& c, int c1, int c2) {
 }
 
 // Draws a second position below n that differs from the first.
-int pick_other(int first, int n) {
-  int second = random_index(n);
-  while (second == first) second = random_index(n);
+int pick_other(int first, int n, RandomStream& random) {
+  int second = random_index(random, n);
+  while (second == first) second = random_index(random, n);
   return second;
 }
 
@@ -78,17 +78,17 @@ bool places_any_peak(const ASSIGNMENT& individual, int n_tables) {
 void crossover_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  if (!probability_test(p.crossover_rate)) return;
+  if (!probability_test(run.random, p.crossover_rate)) return;
   // With a pool of one the two parents could never differ.
   if (p.pool_size < 2) return;
-  const int p1 = random_index(p.pool_size);
-  const int p2 = pick_other(p1, p.pool_size);
+  const int p1 = random_index(run.random, p.pool_size);
+  const int p2 = pick_other(p1, p.pool_size, run.random);
   const ASSIGNMENT& A = c.GROUP(c.mating_pool(p1));
   const ASSIGNMENT& B = c.GROUP(c.mating_pool(p2));
   if (run.n_tables < 1 || (A.hash == B.hash && same_peaks(A, B))) return;
   int failed = 0;
   CROSSOVER(A, B, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-            c.child_pair, failed);
+            run.random, c.child_pair, failed);
   if (failed) return;
   for (ASSIGNMENT& child : c.child_pair) {
     if (c.n_offspring == p.group_size) return;
@@ -99,27 +99,27 @@ void crossover_pass(RUN& run, CollectionHashes& hashes) {
 void mutation_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  if (!probability_test(p.mutation_rate)) return;
-  const int position = random_index(p.pool_size);
+  if (!probability_test(run.random, p.mutation_rate)) return;
+  const int position = random_index(run.random, p.pool_size);
   int failed = 0;
   MUTATION(c.GROUP(c.mating_pool(position)), run.tables, run.connections, run.n_residues, run.n_tables,
-           run.connections.n_connections, p.null_probability, c.trial, failed);
+           run.connections.n_connections, p.null_probability, run.random, c.trial, failed);
   if (!failed) offer(run, c.trial, hashes);
 }
 
 void additional_mutation_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  if (!probability_test(p.add_mutation_rate)) return;
-  const ASSIGNMENT& parent = c.GROUP(c.mating_pool(random_index(p.pool_size)));
+  if (!probability_test(run.random, p.add_mutation_rate)) return;
+  const ASSIGNMENT& parent = c.GROUP(c.mating_pool(random_index(run.random, p.pool_size)));
   if (!places_any_peak(parent, run.n_tables)) return;
   int failed = 0;
-  if (RANF() < 0.5f) {
+  if (run.random.next() < 0.5f) {
     MUTATION_AD_1(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-                  c.trial, failed);
+                  run.random, c.trial, failed);
   } else {
     MUTATION_AD_2(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-                  c.trial, failed);
+                  run.random, c.trial, failed);
   }
   if (!failed) offer(run, c.trial, hashes);
 }
@@ -137,8 +137,8 @@ void FILL_MATING_POOL(RUN& run) {
   std::vector<char> in_pool(static_cast<std::size_t>(p.group_size) + 1, 0);
   int n = 0;
   while (n < p.pool_size) {
-    const int c1 = random_index(p.group_size);
-    const int c2 = pick_other(c1, p.group_size);
+    const int c1 = random_index(run.random, p.group_size);
+    const int c2 = pick_other(c1, p.group_size, run.random);
     const int winner = tournament_winner(c, c1, c2);
     char& chosen_before = in_pool[static_cast<std::size_t>(winner)];
     if (!chosen_before) {

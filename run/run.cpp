@@ -66,10 +66,10 @@ bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN
 bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop, std::ostream* warnings) {
   const RUN_PARAMETERS& p = run.parameters;
   if (warnings != nullptr) REPORT_DOUBLE_PREASSIGNMENTS(run.n_residues, run.tables, *warnings);
-  if (!READ_SEED(console, out, run.seed, stop)) return false;
+  if (!READ_SEED(console, out, run.seed, run.random, stop)) return false;
   if (is_random_start(p.initial_data_file_name)) {
     write_line(out, ConsoleLine().text("Initialize the group RANDOMLY"));
-    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.collections);
+    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.random, run.collections);
   } else if (!READ_INITIAL_DATA_FILE(run.program, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
                                      p.group_size, out, run.collections, stop)) {
     return false;

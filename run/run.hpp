@@ -8,6 +8,7 @@
 
 #include "common/array.hpp"
 #include "common/clock.hpp"
+#include "common/ranf.hpp"
 #include "common/stop.hpp"
 #include "input/connection_table.hpp"
 #include "input/run_parameters.hpp"
@@ -26,6 +27,7 @@ struct RUN {
   CONNECTION_TABLE connections;
   RUN_COLLECTIONS collections;
   int seed = 0;
+  RandomStream random;  // every draw of the run, seeded by the seed dialogue
   TimeOfDay start_time;
 };
 

@@ -10,7 +10,7 @@
 
 namespace orvelle {
 
-bool READ_SEED(std::istream& console, std::ostream& out, int& seed, Stop& stop) {
+bool READ_SEED(std::istream& console, std::ostream& out, int& seed, RandomStream& random, Stop& stop) {
   write_line(out, ConsoleLine().text(
                       " Input a random number seed (when 0 is input, it will be generated based on the clock time "
                       "automatically): "));
@@ -24,7 +24,7 @@ bool READ_SEED(std::istream& console, std::ostream& out, int& seed, Stop& stop) 
     seed = now.hour + now.minute + now.second;
   }
   write_line(out, ConsoleLine().text("random seed is: ").integer(seed));
-  RANSET(seed_magnitude(seed));
+  random.set(seed_magnitude(seed));
   return true;
 }
 

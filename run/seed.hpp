@@ -3,12 +3,13 @@
 
 #include <iosfwd>
 
+#include "common/ranf.hpp"
 #include "common/stop.hpp"
 
 namespace orvelle {
 
 // Asks for the seed, reads it from the console (0 takes it from the clock), reports it and seeds
-// the random stream with its magnitude.
-bool READ_SEED(std::istream& console, std::ostream& out, int& seed, Stop& stop);
+// the run's random stream with its magnitude.
+bool READ_SEED(std::istream& console, std::ostream& out, int& seed, RandomStream& random, Stop& stop);
 
 }  // namespace orvelle

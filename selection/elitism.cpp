@@ -7,11 +7,6 @@
 
 namespace orvelle {
 
-const ASSIGNMENT& elitism_candidate(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring,
-                                    int group_size, int c) {
-  return c <= group_size ? GROUP(c) : offspring(c - group_size);
-}
-
 void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidates, const Matrix<float>& objectives,
                       int n_objectives, int free_step_offset, Array<int>& chosen, Array<int>& pareto_order,
                       Array<float>& crowding_distance) {
@@ -69,13 +64,6 @@ void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidate
   }
 }
 
-void COPY_CHOSEN(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& chosen,
-                 int group_size, Array<ASSIGNMENT>& next_group) {
-  for (int i = 1; i <= group_size; ++i) {
-    copy_assignment(elitism_candidate(GROUP, offspring, group_size, chosen(i)), next_group(i));
-  }
-}
-
 void ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
                     const Array<int>& pool_Nu, int group_size, int free_step_offset, int n_candidates,
                     Array<int>& chosen, Array<int>& pareto_order, Array<float>& crowding_distance) {
@@ -94,16 +82,6 @@ void ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const 
   }
   CHOOSE_BY_FRONTS(pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen,
                    pareto_order, crowding_distance);
-}
-
-void ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
-             const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
-             int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
-             Array<int>& pareto_order, Array<float>& crowding_distance, int n_candidates) {
-  Array<int> chosen(group_size);
-  ELITISM_CHOICE(pool_Ng, pool_Nb, pool_Ne, pool_Nu, group_size, free_step_offset, n_candidates, chosen, pareto_order,
-                 crowding_distance);
-  COPY_CHOSEN(GROUP, offspring, chosen, group_size, next_group);
 }
 
 }  // namespace orvelle

@@ -4,6 +4,7 @@
 // in a random first table and exchanges the two residues' entries in every other table as far as
 // the candidate lists allow.
 
+#include "common/ranf.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
@@ -11,10 +12,12 @@
 namespace orvelle {
 
 void MUTATION_AD_1(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                   int n_residues, int n_tables, int n_connections, ASSIGNMENT& output, int& failed);
+                   int n_residues, int n_tables, int n_connections, RandomStream& random, ASSIGNMENT& output,
+                   int& failed);
 
 void MUTATION_AD_2(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                   int n_residues, int n_tables, int n_connections, ASSIGNMENT& output, int& failed);
+                   int n_residues, int n_tables, int n_connections, RandomStream& random, ASSIGNMENT& output,
+                   int& failed);
 
 // Whether `residue` is one of the candidate residues of `peak` in the table.
 bool is_candidate_residue(const SPECTRUM_TABLE& table, int peak, int residue);

@@ -44,12 +44,13 @@ TEST(Ranf, SkipLandsWhereThatManyDrawsWould) {
   }
 }
 
-TEST(Ranf, RansetSeedsTheRunStream) {
-  RANSET(0);
-  EXPECT_EQ(run_random_stream().state(), 183608127u);
-  RANSET(1);
-  EXPECT_EQ(RANF(), 269.0f * 0x1p-24f);
-  EXPECT_EQ(RANF(), 1857923.0f * 0x1p-24f);
+TEST(Ranf, SetSeedsTheStreamAndZeroTakesTheDefaultState) {
+  RandomStream random;
+  random.set(0);
+  EXPECT_EQ(random.state(), 183608127u);
+  random.set(1);
+  EXPECT_EQ(random.next(), 269.0f * 0x1p-24f);
+  EXPECT_EQ(random.next(), 1857923.0f * 0x1p-24f);
 }
 
 TEST(Ranf, SeedMagnitudeWithoutOverflow) {
@@ -60,7 +61,7 @@ TEST(Ranf, SeedMagnitudeWithoutOverflow) {
 }
 
 TEST(Ranf, RandomIndexIsOnePlusTheTruncatedSinglePrecisionProduct) {
-  const float largest = 16777215.0f * 0x1p-24f;  // the largest value RANF gives
+  const float largest = 16777215.0f * 0x1p-24f;  // the largest value a stream gives
   EXPECT_EQ(index_from_draw(0.0f, 7), 1);
   EXPECT_EQ(index_from_draw(largest, 7), 7);
   EXPECT_EQ(index_from_draw(0.25f, 4), 2);  // exactly on a boundary
@@ -69,20 +70,24 @@ TEST(Ranf, RandomIndexIsOnePlusTheTruncatedSinglePrecisionProduct) {
   EXPECT_EQ(index_from_draw(13981013.0f * 0x1p-24f, 6), 6);
 
   // One draw per index: from state 1 the draws are 0.000016, 0.110741, 0.763080.
-  RANSET(1);
-  EXPECT_EQ(random_index(10), 1);
-  EXPECT_EQ(random_index(10), 2);
-  EXPECT_EQ(random_index(10), 8);
-  EXPECT_EQ(run_random_stream().state(), 3277404108u);
+  RandomStream random;
+  random.set(1);
+  EXPECT_EQ(random_index(random, 10), 1);
+  EXPECT_EQ(random_index(random, 10), 2);
+  EXPECT_EQ(random_index(random, 10), 8);
+  EXPECT_EQ(random.state(), 3277404108u);
 }
 
 TEST(Ranf, ProbabilityTestAppliesOnlyBelowTheRate) {
-  RANSET(1);
-  EXPECT_FALSE(probability_test(269.0f * 0x1p-24f));  // equal to the draw
-  RANSET(1);
-  EXPECT_TRUE(probability_test(270.0f * 0x1p-24f));
-  RANSET(1);
-  EXPECT_FALSE(probability_test(0.0f));
+  const struct {
+    float rate;
+    bool applies;
+  } cases[] = {{269.0f * 0x1p-24f, false} /* equal to the draw */, {270.0f * 0x1p-24f, true}, {0.0f, false}};
+  for (const auto& c : cases) {
+    RandomStream random;
+    random.set(1);
+    EXPECT_EQ(probability_test(random, c.rate), c.applies) << c.rate;
+  }
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(MonteCarloStage, AcceptsEveryNonDuplicateMoveWhenDeltaIsNotNegative) {
   for (const auto& w : weights) {
     RUN run = full_group_run(0.5f);
     const Array<ASSIGNMENT> before = copy_of_group(run);
-    RANSET(4711);
+    run.random.set(4711);
     MONTE_CARLO_STAGE(run, w);
     for (int i = 1; i <= 3; ++i) {
       const ASSIGNMENT& a = run.collections.GROUP(i);
@@ -119,10 +119,10 @@ TEST(MonteCarloStage, RefusesWorseMovesAndDrawsOneNumberAfterEachMutation) {
   // acceptance draw follows.
   RUN run = full_group_run(1.0f);
   const Array<ASSIGNMENT> before = copy_of_group(run);
-  RANSET(4711);
+  run.random.set(4711);
   MONTE_CARLO_STAGE(run, {0.0f, 0.0f, 0.0f, 1000.0f});
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(run.collections.GROUP(i).peaks, before(i).peaks) << "member " << i;
-  EXPECT_EQ(stream_state(), state_after(4711, 3 * 4));
+  EXPECT_EQ(run.random.state(), state_after(4711, 3 * 4));
 }
 
 TEST(MonteCarloStage, AcceptsAWorseMoveWhenExpOfDeltaMeetsTheDrawThatFollowsTheMutation) {
@@ -135,7 +135,7 @@ TEST(MonteCarloStage, AcceptsAWorseMoveWhenExpOfDeltaMeetsTheDrawThatFollowsTheM
     const Array<ASSIGNMENT> before = copy_of_group(run);
     RandomStream replay;
     replay.set(seed);
-    RANSET(seed);
+    run.random.set(seed);
     MONTE_CARLO_STAGE(run, {0.0f, 0.0f, 0.0f, 0.7f});
     for (int i = 1; i <= 3; ++i) {
       for (int d = 1; d <= 3; ++d) replay.next();
@@ -160,7 +160,7 @@ TEST(MonteCarloStage, RejectsAMoveThatDuplicatesAnotherMember) {
   run.parameters.n_mc_attempts = 1;
   set_member(run, 1, {{1, 3}});
   set_member(run, 2, {{0, 3}});  // cannot move: its only free entry is already null
-  RANSET(99);
+  run.random.set(99);
   MONTE_CARLO_STAGE(run, w);
   EXPECT_EQ(run.collections.GROUP(1).peaks, peaks_of({{1, 3}})) << "the move would copy member 2";
   EXPECT_EQ(run.collections.GROUP(2).peaks, peaks_of({{0, 3}}));
@@ -168,7 +168,7 @@ TEST(MonteCarloStage, RejectsAMoveThatDuplicatesAnotherMember) {
   // Member 1 moves first and becomes (0, 3); member 2 then makes the same matrix, which is now a
   // duplicate of the replaced member 1.
   set_member(run, 2, {{2, 3}});
-  RANSET(99);
+  run.random.set(99);
   MONTE_CARLO_STAGE(run, w);
   EXPECT_EQ(run.collections.GROUP(1).peaks, peaks_of({{0, 3}}));
   EXPECT_EQ(run.collections.GROUP(1).Nu, 1);
@@ -179,13 +179,13 @@ TEST(MonteCarloStage, NoAttemptsChangeNothingAndDrawNothing) {
   RUN run = full_group_run(0.5f);
   run.parameters.n_mc_attempts = 0;
   const Array<ASSIGNMENT> before = copy_of_group(run);
-  RANSET(4711);
+  run.random.set(4711);
   MONTE_CARLO_STAGE(run, {0.0f, 0.0f, 0.0f, 0.0f});
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(run.collections.GROUP(i).peaks, before(i).peaks);
     EXPECT_EQ(counts_of(run.collections.GROUP(i)), counts_of(before(i)));
   }
-  EXPECT_EQ(stream_state(), state_after(4711, 0));
+  EXPECT_EQ(run.random.state(), state_after(4711, 0));
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ namespace {
 // 1 + the integer part of u * n, the product in single precision.
 int index_of(float u, int n) { return 1 + static_cast<int>(u * static_cast<float>(n)); }
 
-std::uint32_t stream_state() { return run_random_stream().state(); }
-
 TEST(IsRandomStart, OnlyTheThreeNullWords) {
   const std::string padded = "NULL" + std::string(124, ' ');
   for (const std::string& name : {std::string("NULL"), std::string("Null"), std::string("null"), padded}) {
@@ -71,15 +69,16 @@ TEST(InitializeRandomly, FollowsTheDrawsOnATinyCase) {
     RUN_COLLECTIONS run;
     CREATE_RUN_COLLECTIONS(1, 1, 5, 1, run);
     run.GROUP(1).peaks(3, 1) = 3;
-    RANSET(seed);
-    INITIALIZE_RANDOMLY(tables, 5, 1, 1, run);
+    RandomStream random;
+    random.set(seed);
+    INITIALIZE_RANDOMLY(tables, 5, 1, 1, random, run);
     const Matrix<int>& peaks = run.GROUP(1).peaks;
     EXPECT_EQ(peaks(1, 1), 0);
     EXPECT_EQ(peaks(2, 1), c.r2);
     EXPECT_EQ(peaks(3, 1), 3);
     EXPECT_EQ(peaks(4, 1), c.r4);
     EXPECT_EQ(peaks(5, 1), c.r5);
-    EXPECT_EQ(stream_state(), local.state()) << "four draws";
+    EXPECT_EQ(random.state(), local.state()) << "four draws";
   }
 }
 
@@ -96,8 +95,9 @@ TEST(InitializeRandomly, RandomModelsKeepCandidacyCapacityAndDrawCount) {
     CREATE_RUN_COLLECTIONS(group_size, 1, model.n_residues, model.n_tables, run);
     for (int g = 1; g <= group_size; ++g) run.GROUP(g).peaks = model.preassigned;
     const std::uint32_t seed = rng();
-    RANSET(seed);
-    INITIALIZE_RANDOMLY(model.tables, model.n_residues, model.n_tables, group_size, run);
+    RandomStream random;
+    random.set(seed);
+    INITIALIZE_RANDOMLY(model.tables, model.n_residues, model.n_tables, group_size, random, run);
 
     int free_cells = 0;
     for (int t = 1; t <= model.n_tables; ++t) {
@@ -106,7 +106,7 @@ TEST(InitializeRandomly, RandomModelsKeepCandidacyCapacityAndDrawCount) {
     RandomStream local;
     local.set(seed);
     for (int d = 0; d < free_cells * group_size; ++d) local.next();
-    ASSERT_EQ(stream_state(), local.state()) << "one draw per cell that is not pre-assigned";
+    ASSERT_EQ(random.state(), local.state()) << "one draw per cell that is not pre-assigned";
 
     for (int g = 1; g <= group_size; ++g) {
       const Matrix<int>& peaks = run.GROUP(g).peaks;

@@ -15,6 +15,14 @@ struct LuckyCase {
   float ratio;  // rounded to six digits
 };
 
+// Member i's 2 x 2 matrix holds i, so a reordering shows which member went where.
+Matrix<int> member_peaks(int i) {
+  Matrix<int> peaks(2, 2);
+  peaks(1, 1) = i;
+  peaks(1, 2) = 100 + i;
+  return peaks;
+}
+
 TEST(LuckyRatio, PeaksTwoStepsBeforeTheMiddleAndFallsSymmetrically) {
   const std::vector<LuckyCase> cases = {
       {1, 1, 0.40657f},
@@ -64,7 +72,7 @@ TEST(PureFinalRanking, FrontsByNgScoreNuNbAndEachFrontByAscendingNb) {
   for (int i = 1; i <= m; ++i) {
     ASSIGNMENT& a = run.collections.GROUP(i);
     const testing::Counts& k = counts[static_cast<std::size_t>(i - 1)];
-    a.peaks = testing::candidate_peaks(i);
+    a.peaks = member_peaks(i);
     a.Ng = k.Ng, a.Nb = k.Nb, a.Ne = k.Ne, a.Nu = k.Nu;
   }
   PURE_FINAL_RANKING(run);
@@ -73,7 +81,7 @@ TEST(PureFinalRanking, FrontsByNgScoreNuNbAndEachFrontByAscendingNb) {
     const int source = expected[static_cast<std::size_t>(i - 1)];
     const ASSIGNMENT& a = run.collections.GROUP(i);
     const testing::Counts& k = counts[static_cast<std::size_t>(source - 1)];
-    EXPECT_EQ(a.peaks, testing::candidate_peaks(source)) << "position " << i;
+    EXPECT_EQ(a.peaks, member_peaks(source)) << "position " << i;
     EXPECT_EQ((std::vector<int>{a.Ng, a.Nb, a.Ne, a.Nu}), (std::vector<int>{k.Ng, k.Nb, k.Ne, k.Nu})) << i;
   }
   EXPECT_EQ(run.collections.pareto_order.values(), (std::vector<int>{1, 1, 1, 1, 2, 2}));

@@ -303,12 +303,11 @@ TEST(KernelsAgainstReference, MonteCarloStageMoveByMove) {
                                     static_cast<float>(test::detail::uniform(rng, -1, 1))};
     RUN expected = run;
     const std::uint32_t seed = static_cast<std::uint32_t>(round) + 1;
-    RANSET(seed);
+    run.random.set(seed);
     MONTE_CARLO_STAGE(run, w);
-    const std::uint32_t state = run_random_stream().state();
-    RANSET(seed);
+    expected.random.set(seed);
     reference::MONTE_CARLO_STAGE(expected, w);
-    ASSERT_EQ(state, run_random_stream().state()) << "round " << round;
+    ASSERT_EQ(run.random.state(), expected.random.state()) << "round " << round;
     for (int i = 1; i <= run.parameters.group_size; ++i) {
       const ASSIGNMENT& a = run.collections.GROUP(i);
       const ASSIGNMENT& b = expected.collections.GROUP(i);

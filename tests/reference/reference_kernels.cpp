@@ -225,10 +225,10 @@ void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
     for (int i = 1; i <= p.group_size; ++i) {
       int failed = 0;
       MUTATION(c.GROUP(i), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-               p.null_probability, trial, failed);
+               p.null_probability, run.random, trial, failed);
       if (failed) continue;
       const float delta = move_delta(w, c.GROUP(i), trial);
-      const float u = RANF();
+      const float u = run.random.next();
       if (!metropolis_accepts(delta, u)) continue;
       int rejected = 0;
       DELETE_Z_I(trial.peaks, c.GROUP, c.offspring, 0, run.n_residues, run.n_tables, p.group_size, rejected);

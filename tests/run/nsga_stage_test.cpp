@@ -27,10 +27,10 @@ std::vector<int> pool_of(const RUN& run) { return run.collections.mating_pool.va
 TEST(FillMatingPool, WholeGroupInOrderWithoutDrawing) {
   RUN run = make_run(ordinary_input(), 4, 4);
   set_ranks(run, {3, 1, 2, 1}, {0.0f, 1.0f, 2.0f, 3.0f});
-  RANSET(77);
+  run.random.set(77);
   FILL_MATING_POOL(run);
   EXPECT_EQ(pool_of(run), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(stream_state(), state_after(77, 0));
+  EXPECT_EQ(run.random.state(), state_after(77, 0));
 }
 
 TEST(FillMatingPool, TournamentBetweenTwoGoesByOrderThenDistanceThenFirstDrawn) {
@@ -55,7 +55,7 @@ TEST(FillMatingPool, TournamentBetweenTwoGoesByOrderThenDistanceThenFirstDrawn) 
       RandomStream replay;
       replay.set(seed);
       const int first_drawn = index_from_draw(replay.next(), 2);
-      RANSET(seed);
+      run.random.set(seed);
       FILL_MATING_POOL(run);
       EXPECT_EQ(pool_of(run), std::vector<int>{c.winner == 0 ? first_drawn : c.winner}) << c.name << ", seed " << seed;
     }
@@ -77,7 +77,7 @@ TEST(FillMatingPool, WinnersAreUniqueAndTheOneAlwaysBeatenNeverEnters) {
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
       RUN run = make_run(ordinary_input(), 5, 4);
       set_ranks(run, c.orders, c.distances);
-      RANSET(seed);
+      run.random.set(seed);
       FILL_MATING_POOL(run);
       std::vector<int> pool = pool_of(run);
       std::sort(pool.begin(), pool.end());
@@ -100,8 +100,8 @@ RUN started_run(int group_size, int pool_size, const Rates& rates, std::uint32_t
   p.add_mutation_rate = rates.additional;
   p.null_probability = 0.1f;
   p.n_nsga_attempts = 1;
-  RANSET(seed);
-  INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, group_size, run.collections);
+  run.random.set(seed);
+  INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, group_size, run.random, run.collections);
   EVALUATE_AND_RANK_GROUP(Program::hybrid, run.tables, run.connections, run.n_residues, run.n_tables, group_size,
                           run.collections);
   return run;
@@ -170,9 +170,9 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
     for (int j = 1; j <= c.n_offspring; ++j) offered_offspring.push_back(c.offspring(j).peaks);
     ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, m, free_step_offset, n_candidates, chosen,
                    c.pareto_order, c.crowding_distance);
-    for (int i = 1; i <= m; ++i) choice.push_back(elitism_candidate(c.GROUP, c.offspring, m, chosen(i)).peaks);
+    for (int i = 1; i <= m; ++i) choice.push_back((chosen(i) <= m ? c.GROUP(chosen(i)) : c.offspring(chosen(i) - m)).peaks);
   };
-  RANSET(5);
+  run.random.set(5);
   std::ostringstream out;
   NSGA_STAGE(run, 1, select, out);
 
@@ -203,12 +203,12 @@ TEST(CollectOffspring, PoolOfOneSkipsTheCrossoverAfterItsTest) {
   set_member(run, 1, {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0}});
   set_member(run, 2, {{0, 0, 3, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 4, 0, 0, 0, 0, 0, 0}});
   run.collections.mating_pool(1) = 2;
-  RANSET(31);
+  run.random.set(31);
   std::ostringstream out;
   COLLECT_OFFSPRING(run, out);
   EXPECT_EQ(run.collections.n_offspring, 0);
   EXPECT_EQ(lines_of(out.str()).size(), 1u) << out.str();
-  EXPECT_EQ(stream_state(), state_after(31, 3 * IDLE_PASS_LIMIT));
+  EXPECT_EQ(run.random.state(), state_after(31, 3 * IDLE_PASS_LIMIT));
 }
 
 }  // namespace

@@ -222,8 +222,6 @@ inline int entries_differing(const Matrix<int>& a, const Matrix<int>& b) {
   return n;
 }
 
-inline std::uint32_t stream_state() { return run_random_stream().state(); }
-
 // The state of a stream seeded with `seed` after `draws` values.
 inline std::uint32_t state_after(std::uint32_t seed, long long draws) {
   RandomStream s;

@@ -14,11 +14,8 @@
 #include "common/ranf.hpp"
 #include "tests/model/random_model.hpp"
 
-
 namespace orvelle {
 namespace {
-
-std::uint32_t stream_state() { return run_random_stream().state(); }
 
 struct SeedCase {
   const char* typed;
@@ -34,10 +31,11 @@ TEST(ReadSeed, SeedsTheStreamWithTheMagnitude) {
     std::istringstream console(std::string(c.typed) + "\n");
     std::ostringstream out;
     int seed = 0;
+    RandomStream random;
     Stop stop;
-    ASSERT_TRUE(READ_SEED(console, out, seed, stop));
+    ASSERT_TRUE(READ_SEED(console, out, seed, random, stop));
     EXPECT_EQ(seed, c.seed) << "reported as typed";
-    EXPECT_EQ(stream_state(), c.state);
+    EXPECT_EQ(random.state(), c.state);
     const std::string report = ConsoleLine().text("random seed is: ").integer(c.seed).str() + "\n";
     EXPECT_TRUE(out.str().ends_with(report)) << out.str();
   }
@@ -48,14 +46,15 @@ TEST(ReadSeed, ZeroTakesTheSumOfTheClockFields) {
   std::istringstream console("0\n");
   std::ostringstream out;
   int seed = -1;
+  RandomStream random;
   Stop stop;
-  ASSERT_TRUE(READ_SEED(console, out, seed, stop));
+  ASSERT_TRUE(READ_SEED(console, out, seed, random, stop));
   const TimeOfDay after = ITIME();
   const int sum_before = before.hour + before.minute + before.second;
   const int sum_after = after.hour + after.minute + after.second;
   EXPECT_TRUE(seed == sum_before || seed == sum_after) << seed;
   // At 00:00:00 the sum is 0 and the stream starts from its fixed state.
-  EXPECT_EQ(stream_state(), seed == 0 ? 183608127u : static_cast<std::uint32_t>(seed));
+  EXPECT_EQ(random.state(), seed == 0 ? 183608127u : static_cast<std::uint32_t>(seed));
 }
 
 TEST(ReadSeed, NonIntegerIsAReadError) {
@@ -64,8 +63,9 @@ TEST(ReadSeed, NonIntegerIsAReadError) {
     std::istringstream console(typed);
     std::ostringstream out;
     int seed = 0;
+    RandomStream random;
     Stop stop;
-    EXPECT_FALSE(READ_SEED(console, out, seed, stop));
+    EXPECT_FALSE(READ_SEED(console, out, seed, random, stop));
     EXPECT_EQ(stop.status, EXIT_READ_ERROR);
     EXPECT_FALSE(stop.error_text.empty());
   }

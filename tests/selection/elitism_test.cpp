@@ -15,8 +15,8 @@ using testing::CandidateSet;
 using testing::Counts;
 
 void select(CandidateSet& s, int free_step_offset) {
-  ELITISM(s.GROUP, s.offspring, s.pool_Ng, s.pool_Nb, s.pool_Ne, s.pool_Nu, s.group_size, 2, 2, free_step_offset,
-          s.next_group, s.pareto_order, s.crowding_distance, s.n_candidates);
+  ELITISM_CHOICE(s.pool_Ng, s.pool_Nb, s.pool_Ne, s.pool_Nu, s.group_size, free_step_offset, s.n_candidates, s.chosen,
+                 s.pareto_order, s.crowding_distance);
 }
 
 TEST(Elitism, GroupOfTwoKeepsBothOffspring) {
@@ -29,7 +29,7 @@ TEST(Elitism, GroupOfTwoKeepsBothOffspring) {
   EXPECT_EQ(s.crowding_distance.values(), (std::vector<float>{4.0f, 4.0f}));
 }
 
-TEST(Elitism, FrontsThatExactlyFillAreCopiedWholeInTheirOrder) {
+TEST(Elitism, FrontsThatExactlyFillAreKeptWholeInTheirOrder) {
   // Ng and Nu only: 2 and 7 form front 1; 2 frees 8 before 7 frees 3, so front 2 is listed (8, 3);
   // the four equal (0, 0) candidates of front 3 find no place. Nb is the same everywhere, so the
   // restricted ordering agrees.
@@ -91,7 +91,7 @@ bool outranks(const CandidateSet& s, int b, int a, bool restricted) {
   return some_gain;
 }
 
-TEST(Elitism, RandomCandidatesKeepCopiesAndNeverDropABetterOne) {
+TEST(Elitism, RandomCandidatesAreKeptOnceAndNeverDropABetterOne) {
   std::mt19937 engine(7011u);
   auto draw = [&engine](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine); };
   for (int trial = 0; trial < 300; ++trial) {

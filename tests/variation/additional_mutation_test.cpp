@@ -16,7 +16,6 @@ namespace {
 
 using test::changed_cells;
 using test::state_after;
-using test::stream_state;
 
 // Whether some placed peak of table t could start a move: its residue has candidates and the
 // peak has another candidate residue.
@@ -67,6 +66,7 @@ void expect_moves_between(const test::Model& model, const Matrix<int>& parent, c
 }
 
 TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
+  RandomStream random;
   std::mt19937 rng(41);
   test::RandomModelShape shape;
   shape.candidate_share = 0.5;
@@ -84,13 +84,13 @@ TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
 
     ASSIGNMENT output;
     int failed = -1;
-    RANSET(seed);
+    random.set(seed);
     MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-                  model.connections.n_connections, output, failed);
+                  model.connections.n_connections, random, output, failed);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_move_can_start(model, parent.peaks, t)) {
       ASSERT_EQ(failed, 1);
-      ASSERT_EQ(stream_state(), state_after(seed, 1 + placed_in(parent.peaks, model.n_residues, t)))
+      ASSERT_EQ(random.state(), state_after(seed, 1 + placed_in(parent.peaks, model.n_residues, t)))
           << "the table and the shuffle of its placed residues";
     }
     if (failed == 1) {
@@ -116,6 +116,7 @@ TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
 }
 
 TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
+  RandomStream random;
   std::mt19937 rng(43);
   test::RandomModelShape shape;
   shape.candidate_share = 0.5;
@@ -131,19 +132,19 @@ TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
     // The first table is the head of the permutation drawn first.
     Array<int> B(model.n_tables);
     for (int k = 1; k <= model.n_tables; ++k) B(k) = k;
-    RANSET(seed);
-    SHUFFLE_Y(B, model.n_tables);
+    random.set(seed);
+    SHUFFLE_Y(B, model.n_tables, random);
     const int t1 = B(1);
 
     ASSIGNMENT output;
     int failed = -1;
-    RANSET(seed);
+    random.set(seed);
     MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-                  model.connections.n_connections, output, failed);
+                  model.connections.n_connections, random, output, failed);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_move_can_start(model, parent.peaks, t1)) {
       ASSERT_EQ(failed, 1);
-      ASSERT_EQ(stream_state(), state_after(seed, model.n_tables + placed_in(parent.peaks, model.n_residues, t1)));
+      ASSERT_EQ(random.state(), state_after(seed, model.n_tables + placed_in(parent.peaks, model.n_residues, t1)));
     }
     if (failed == 1) {
       ++failures;
@@ -182,6 +183,7 @@ TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
 
 // With one table both operators draw one number for the table, then make the same move.
 TEST(MutationAd2, OneTableBehavesAsTheMoveWithinOneTable) {
+  RandomStream random;
   std::mt19937 rng(47);
   test::RandomModelShape shape;
   shape.distinct_tables = false;
@@ -195,15 +197,15 @@ TEST(MutationAd2, OneTableBehavesAsTheMoveWithinOneTable) {
     const std::uint32_t seed = rng();
     ASSIGNMENT out1, out2;
     int failed1 = -1, failed2 = -1;
-    RANSET(seed);
-    MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, 1, model.connections.n_connections, out1,
+    random.set(seed);
+    MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, 1, model.connections.n_connections, random, out1,
                   failed1);
-    const std::uint32_t state1 = stream_state();
-    RANSET(seed);
-    MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, 1, model.connections.n_connections, out2,
+    const std::uint32_t state1 = random.state();
+    random.set(seed);
+    MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, 1, model.connections.n_connections, random, out2,
                   failed2);
     ASSERT_EQ(failed2, failed1);
-    ASSERT_EQ(stream_state(), state1);
+    ASSERT_EQ(random.state(), state1);
     if (failed1 == 1) continue;
     ++successes;
     ASSERT_EQ(out2.peaks, out1.peaks);
@@ -224,6 +226,7 @@ struct Ad1Case {
 };
 
 TEST(MutationAd1, SmallMoves) {
+  RandomStream random;
   const Ad1Case cases[] = {
       {"no_placed_peak", {0, 0, 0}, {{1, 2}, {2, 3}}, {}, true, {}},
       {"peaks_with_one_candidate_residue", {1, 2, 0}, {{1}, {2}}, {}, true, {}},
@@ -248,10 +251,10 @@ TEST(MutationAd1, SmallMoves) {
       const std::uint32_t seed = test::spread_seed(i);
       ASSIGNMENT output;
       int failed = -1;
-      RANSET(seed);
-      MUTATION_AD_1(parent, tables, CONNECTION_TABLE{}, 3, 1, 0, output, failed);
+      random.set(seed);
+      MUTATION_AD_1(parent, tables, CONNECTION_TABLE{}, 3, 1, 0, random, output, failed);
       if (c.placed == std::vector<int>{0, 0, 0}) {
-        EXPECT_EQ(stream_state(), state_after(seed, 1)) << "only the table is drawn";
+        EXPECT_EQ(random.state(), state_after(seed, 1)) << "only the table is drawn";
       }
       ASSERT_EQ(failed, c.fails ? 1 : 0) << "seed " << seed;
       if (c.fails) continue;
@@ -277,6 +280,7 @@ struct Ad2Case {
 };
 
 TEST(MutationAd2, OtherTablesExchangeAsFarAsCandidatesAllow) {
+  RandomStream random;
   const Ad2Case cases[] = {
       {"neither_may_move_table_unchanged", {1, 2}, {{1}, {2}}, false, {1, 2}, true},
       {"only_one_may_move", {1, 2}, {{1}, {1, 2}}, false, {2, 0}, false},
@@ -298,12 +302,12 @@ TEST(MutationAd2, OtherTablesExchangeAsFarAsCandidatesAllow) {
       const std::uint32_t seed = test::spread_seed(i);
       Array<int> B(2);
       B(1) = 1, B(2) = 2;
-      RANSET(seed);
-      SHUFFLE_Y(B, 2);
+      random.set(seed);
+      SHUFFLE_Y(B, 2, random);
       ASSIGNMENT output;
       int failed = -1;
-      RANSET(seed);
-      MUTATION_AD_2(parent, tables, rows, 2, 2, rows.n_connections, output, failed);
+      random.set(seed);
+      MUTATION_AD_2(parent, tables, rows, 2, 2, rows.n_connections, random, output, failed);
       if (B(1) == 2 && c.fails_first) {
         EXPECT_EQ(failed, 1) << "seed " << seed;
         continue;

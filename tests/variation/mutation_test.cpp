@@ -15,7 +15,6 @@ namespace {
 
 using test::changed_cells;
 using test::state_after;
-using test::stream_state;
 
 // A value draw gives 0 when u < q and a candidate otherwise, u in [0, 1).
 bool null_drawable(float q) { return q > 0.0f; }
@@ -41,6 +40,7 @@ bool some_entry_can_change(const test::Model& model, const Matrix<int>& peaks, f
 }
 
 TEST(Mutation, RandomParentsGiveOneValidChangeOrAFailureWithoutDraws) {
+  RandomStream random;
   std::mt19937 rng(12);
   const float null_probabilities[] = {0.0f, 0.3f, 1.0f};
   int successes = 0, failures = 0;
@@ -59,13 +59,13 @@ TEST(Mutation, RandomParentsGiveOneValidChangeOrAFailureWithoutDraws) {
 
     ASSIGNMENT output;
     int failed = -1;
-    RANSET(seed);
+    random.set(seed);
     MUTATION(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-             model.connections.n_connections, q, output, failed);
+             model.connections.n_connections, q, random, output, failed);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_entry_can_change(model, parent.peaks, q)) {
       ASSERT_EQ(failed, 1);
-      ASSERT_EQ(stream_state(), seed == 0 ? 183608127u : seed) << "a failure draws nothing";
+      ASSERT_EQ(random.state(), seed == 0 ? 183608127u : seed) << "a failure draws nothing";
       ++failures;
       continue;
     }
@@ -110,6 +110,7 @@ struct RedrawCase {
 };
 
 TEST(Mutation, RedrawsTheEntryWhenItCannotChange) {
+  RandomStream random;
   Array<SPECTRUM_TABLE> tables(1);
   tables(1) = test::make_plain_table(3);
   test::set_candidates(tables(1), 4, {{1, 2}, {3}, {4}});
@@ -140,10 +141,10 @@ TEST(Mutation, RedrawsTheEntryWhenItCannotChange) {
       }
       ASSIGNMENT output;
       int failed = -1;
-      RANSET(seed);
-      MUTATION(parent, tables, rows, 4, 1, 0, c.null_probability, output, failed);
+      random.set(seed);
+      MUTATION(parent, tables, rows, 4, 1, 0, c.null_probability, random, output, failed);
       ASSERT_EQ(failed, 0);
-      ASSERT_EQ(stream_state(), local.state()) << "seed " << seed;
+      ASSERT_EQ(random.state(), local.state()) << "seed " << seed;
       ASSERT_EQ(changed_cells(parent.peaks, output.peaks), (std::vector<std::pair<int, int>>{{c.changed_residue, 1}}));
       EXPECT_EQ(output.peaks(c.changed_residue, 1), c.new_value);
       EXPECT_EQ(output.Nu, c.new_value == 0 ? 1 : 3);
@@ -160,6 +161,7 @@ struct FailureCase {
 };
 
 TEST(Mutation, FailsWithoutDrawingWhenNothingCanChange) {
+  RandomStream random;
   const FailureCase cases[] = {
       {"preassigned_or_candidate_free", 2, 1, 0.5f,
        [](Array<SPECTRUM_TABLE>& t) {
@@ -198,10 +200,10 @@ TEST(Mutation, FailsWithoutDrawingWhenNothingCanChange) {
     ASSIGNMENT output;
     output.Nu = 7;
     int failed = -1;
-    RANSET(4242);
-    MUTATION(parent, tables, CONNECTION_TABLE{}, c.n_residues, c.n_tables, 0, c.null_probability, output, failed);
+    random.set(4242);
+    MUTATION(parent, tables, CONNECTION_TABLE{}, c.n_residues, c.n_tables, 0, c.null_probability, random, output, failed);
     EXPECT_EQ(failed, 1);
-    EXPECT_EQ(stream_state(), 4242u);
+    EXPECT_EQ(random.state(), 4242u);
     EXPECT_EQ(test::counts_of(output), test::Counts{});
   }
 }
