@@ -13,19 +13,20 @@
 #include "anneal/confidence_sampling.hpp"
 #include "anneal/replica_search.hpp"
 #include "common/console_line.hpp"
+#include "common/formatted_line.hpp"
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/output_file.hpp"
 #include "common/ranf.hpp"
-#include "common/formatted_line.hpp"
 #include "common/text.hpp"
-#include "run/output_names.hpp"
-#include "run/reports.hpp"
-#include "run/run.hpp"
 #include "input/candidates.hpp"
 #include "model/initial_data_file.hpp"
 #include "model/random_start.hpp"
+#include "run/output_names.hpp"
+#include "run/reports.hpp"
+#include "run/run.hpp"
 #include "run/seed.hpp"
+#include "selection/objective_rows.hpp"
 #include "selection/pareto.hpp"
 
 namespace orvelle {
@@ -141,10 +142,7 @@ void report_starts(const ANNEAL_CONTEXT& context, const std::vector<Matrix<int>>
     a.peaks = starts[static_cast<std::size_t>(k - 1)];
     OBJECTIVE_VALUE value;
     OBJECTIVE_FULL(context.objective, a.peaks, value);
-    a.Ng = value.Ng;
-    a.Nb = value.Nb;
-    a.Ne = value.Ne;
-    a.Nu = value.Nu;
+    a.counts = value.counts;
     const double nats = likelihood_nats(value);
     lowest = k == 1 ? nats : std::min(lowest, nats);
     highest = k == 1 ? nats : std::max(highest, nats);
@@ -178,14 +176,8 @@ void store_final_assignments(const OBJECTIVE& objective, const FINAL_SET& finals
     a.peaks = entry.peaks;
     OBJECTIVE_VALUE value = entry.value;
     OBJECTIVE_COUNTS(objective, entry.peaks, value);
-    a.Ng = value.Ng;
-    a.Nb = value.Nb;
-    a.Ne = value.Ne;
-    a.Nu = value.Nu;
-    objectives(i, 1) = static_cast<float>(a.Ng);
-    objectives(i, 2) = static_cast<float>(a.Nu);
-    objectives(i, 3) = -static_cast<float>(a.Nb);
-    objectives(i, 4) = static_cast<float>(entry.figure);
+    a.counts = value.counts;
+    set_objective_row(objectives, i, anneal_final_row(a.counts, entry.figure));
     figures.push_back(entry.figure);
   }
   Array<int> front_size(m), front_members(m);

@@ -171,8 +171,8 @@ void BM_NsgaAttempt(benchmark::State& state) {
   run.parameters.n_nsga_attempts = 1;
   const Selection select = [](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
     RUN_COLLECTIONS& c = r.collections;
-    ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, r.parameters.group_size, free_step_offset,
-                   n_candidates, chosen, c.pareto_order, c.crowding_distance);
+    ELITISM_CHOICE(c.pool_Ng, r.parameters.group_size, free_step_offset, n_candidates, chosen, c.pareto_order,
+                   c.crowding_distance);
   };
   std::ostringstream out;
   for (auto _ : state) NSGA_STAGE(run, 1, select, out);
@@ -199,12 +199,12 @@ void BM_ElitismChoice(benchmark::State& state) {
   FILL_MATING_POOL(run);
   COLLECT_OFFSPRING(run, out);
   for (int i = 1; i <= m; ++i) {
-    c.pool_Ng(i) = c.GROUP(i).Ng, c.pool_Nb(i) = c.GROUP(i).Nb, c.pool_Ne(i) = c.GROUP(i).Ne, c.pool_Nu(i) = c.GROUP(i).Nu;
+    c.pool_Ng(i) = c.GROUP(i).counts.Ng, c.pool_Nb(i) = c.GROUP(i).counts.Nb, c.pool_Ne(i) = c.GROUP(i).counts.Ne,
+    c.pool_Nu(i) = c.GROUP(i).counts.Nu;
   }
   Array<int> chosen(m);
   for (auto _ : state) {
-    ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, m, -1, m + c.n_offspring, chosen, c.pareto_order,
-                   c.crowding_distance);
+    ELITISM_CHOICE(c.pool_Ng, m, -1, m + c.n_offspring, chosen, c.pareto_order, c.crowding_distance);
   }
 }
 BENCHMARK(BM_ElitismChoice)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);

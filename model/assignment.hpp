@@ -6,15 +6,13 @@
 
 #include "common/array.hpp"
 #include "common/matrix.hpp"
+#include "model/counts.hpp"
 
 namespace orvelle {
 
 struct ASSIGNMENT {
   Matrix<int> peaks;  // (residue, table): the peak of the table placed at the residue, 0 for none
-  int Ng = 0;         // good connections
-  int Nb = 0;         // bad connections
-  int Ne = 0;         // edges
-  int Nu = 0;         // used peaks
+  Counts counts;
   // A hash of `peaks`, kept up to date with the counts (set where they are set, changed by every
   // cell change), so that the duplicate test compares whole matrices only when hashes agree.
   std::uint64_t hash = 0;
@@ -41,15 +39,8 @@ inline void copy_assignment(const ASSIGNMENT& source, ASSIGNMENT& target) { targ
 // An operator's output record before it is filled: counts 0 (its matrix is not read again
 // until the record is filled).
 inline void empty_assignment(ASSIGNMENT& record) {
-  record.Ng = record.Nb = record.Ne = record.Nu = 0;
+  record.counts = Counts{};
   record.hash = 0;
-}
-
-// The figure of merit 10 Ng - 20 Nb - 3 Ne + Nu, in single precision.
-inline float score_of(const ASSIGNMENT& individual) {
-  return ((static_cast<float>(individual.Ng) * 10.0f - static_cast<float>(individual.Nb) * 20.0f) -
-          static_cast<float>(individual.Ne) * 3.0f) +
-         static_cast<float>(individual.Nu);
 }
 
 inline bool same_peaks(const ASSIGNMENT& a, const ASSIGNMENT& b) { return a.peaks == b.peaks; }
@@ -66,7 +57,7 @@ struct RUN_COLLECTIONS {
   std::array<ASSIGNMENT, 2> child_pair;
   Matrix<int> work_peaks;
   Array<int> mating_pool;
-  Array<int> pool_Ng, pool_Nb, pool_Ne, pool_Nu;  // group first, offspring after
+  Array<Counts> pool_counts;  // of the group first, the offspring after
 };
 
 // Creates every collection of the run, with every matrix n_residues x n_tables set to 0.

@@ -4,6 +4,7 @@
 
 #include "common/ranf.hpp"
 #include "selection/elitism.hpp"
+#include "selection/objective_rows.hpp"
 
 namespace orvelle {
 
@@ -20,27 +21,24 @@ void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_rat
   }
 }
 
-void PURE_ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
-                         const Array<int>& pool_Nu, int group_size, int free_step_offset, float lucky_ratio,
+void PURE_ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, float lucky_ratio,
                          int n_candidates, RandomStream& random, Array<int>& chosen, Array<int>& pareto_order,
                          Array<float>& crowding_distance) {
   Array<int> score(n_candidates);
   for (int c = 1; c <= n_candidates; ++c) {
-    score(c) = 10 * pool_Ng(c) - 20 * pool_Nb(c) - 3 * pool_Ne(c) + pool_Nu(c);
+    score(c) = integer_score(pool(c));
   }
   const bool free_step = free_step_offset < 0;
   const int n_objectives = free_step ? 4 : 3;
-  Matrix<float> objectives(n_candidates, n_objectives);
-  for (int c = 1; c <= n_candidates; ++c) {
-    objectives(c, 1) = static_cast<float>(pool_Ng(c));
-    objectives(c, 2) = static_cast<float>(pool_Nu(c));
-    if (free_step) objectives(c, 3) = -static_cast<float>(pool_Nb(c));
-  }
   Array<float> mixed(n_candidates);
   MIXED_OBJECTIVES(score, n_candidates, lucky_ratio, random, mixed);
-  for (int c = 1; c <= n_candidates; ++c) objectives(c, n_objectives) = mixed(c);
-  CHOOSE_BY_FRONTS(pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen,
-                   pareto_order, crowding_distance);
+  Matrix<float> objectives(n_candidates, n_objectives);
+  for (int c = 1; c <= n_candidates; ++c) {
+    set_objective_row(objectives, c,
+                      free_step ? pure_search_row(pool(c), mixed(c)) : pure_restricted_row(pool(c), mixed(c)));
+  }
+  CHOOSE_BY_FRONTS(pool, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen, pareto_order,
+                   crowding_distance);
 }
 
 }  // namespace orvelle

@@ -4,6 +4,7 @@
 
 #include "common/array.hpp"
 #include "common/ranf.hpp"
+#include "model/counts.hpp"
 
 namespace orvelle {
 
@@ -14,8 +15,7 @@ void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_rat
 
 // The pure program's choice: Ng, Nu, -Nb and the mixed objective during the free steps; Ng, Nu
 // and the mixed objective restricted by Nb after them. Draws one random number per candidate.
-void PURE_ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
-                         const Array<int>& pool_Nu, int group_size, int free_step_offset, float lucky_ratio,
+void PURE_ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, float lucky_ratio,
                          int n_candidates, RandomStream& random, Array<int>& chosen, Array<int>& pareto_order,
                          Array<float>& crowding_distance);
 

@@ -16,16 +16,8 @@ namespace orvelle {
 namespace {
 
 void set_pool_counts(RUN_COLLECTIONS& c, int group_size) {
-  c.pool_Ng.fill(0);
-  c.pool_Nb.fill(0);
-  c.pool_Ne.fill(0);
-  c.pool_Nu.fill(0);
-  for (int i = 1; i <= group_size; ++i) {
-    c.pool_Ng(i) = c.GROUP(i).Ng;
-    c.pool_Nb(i) = c.GROUP(i).Nb;
-    c.pool_Ne(i) = c.GROUP(i).Ne;
-    c.pool_Nu(i) = c.GROUP(i).Nu;
-  }
+  c.pool_counts.fill(Counts{});
+  for (int i = 1; i <= group_size; ++i) c.pool_counts(i) = c.GROUP(i).counts;
 }
 
 int tournament_winner(const RUN_COLLECTIONS& c, int c1, int c2) {
@@ -58,11 +50,7 @@ void offer(RUN& run, ASSIGNMENT& candidate, CollectionHashes& hashes) {
   hashes.offspring.add(candidate.hash);
   ++c.n_offspring;
   std::swap(candidate, c.offspring(c.n_offspring));
-  const ASSIGNMENT& stored = c.offspring(c.n_offspring);
-  c.pool_Ng(group_size + c.n_offspring) = stored.Ng;
-  c.pool_Nb(group_size + c.n_offspring) = stored.Nb;
-  c.pool_Ne(group_size + c.n_offspring) = stored.Ne;
-  c.pool_Nu(group_size + c.n_offspring) = stored.Nu;
+  c.pool_counts(group_size + c.n_offspring) = c.offspring(c.n_offspring).counts;
 }
 
 // A matrix whose hash is not 0 places some peak; only a zero hash needs a look at the entries.

@@ -1,6 +1,7 @@
 #include "run/starting_group.hpp"
 
 #include "model/evaluation.hpp"
+#include "selection/objective_rows.hpp"
 #include "selection/ranking.hpp"
 
 namespace orvelle {
@@ -11,17 +12,14 @@ void EVALUATE_AND_RANK_GROUP(Program program, const Array<SPECTRUM_TABLE>& table
   for (int g = 1; g <= group_size; ++g) {
     ASSIGNMENT& individual = run.GROUP(g);
     run.work_peaks = individual.peaks;
-    EVALUATE_IDV(run.work_peaks, tables, connections, n_tables, n_residues, connections.n_connections, individual.Ng,
-                 individual.Nb, individual.Ne, individual.Nu);
+    individual.counts =
+        EVALUATE_IDV(run.work_peaks, tables, connections, n_tables, n_residues, connections.n_connections);
     individual.hash = PEAKS_HASH(individual.peaks);
   }
   Matrix<float> objectives(group_size, 4);
   for (int g = 1; g <= group_size; ++g) {
-    const ASSIGNMENT& individual = run.GROUP(g);
-    objectives(g, 1) = static_cast<float>(individual.Ng);
-    objectives(g, 2) = static_cast<float>(individual.Nu);
-    objectives(g, 3) = -static_cast<float>(individual.Nb);
-    objectives(g, 4) = program == Program::hybrid ? -static_cast<float>(individual.Ne) : score_of(individual);
+    const Counts& counts = run.GROUP(g).counts;
+    set_objective_row(objectives, g, program == Program::hybrid ? hybrid_search_row(counts) : score_row(counts));
   }
   RANK_BY_FRONTS(objectives, 4, group_size, run.pareto_order, run.crowding_distance);
 }

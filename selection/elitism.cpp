@@ -3,11 +3,12 @@
 #include <limits>
 
 #include "selection/crowding.hpp"
+#include "selection/objective_rows.hpp"
 #include "selection/pareto.hpp"
 
 namespace orvelle {
 
-void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidates, const Matrix<float>& objectives,
+void CHOOSE_BY_FRONTS(const Array<Counts>& pool, int group_size, int n_candidates, const Matrix<float>& objectives,
                       int n_objectives, int free_step_offset, Array<int>& chosen, Array<int>& pareto_order,
                       Array<float>& crowding_distance) {
   const int m = group_size;
@@ -22,7 +23,9 @@ void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidate
   if (free_step_offset < 0) {
     PARETO(objectives, n_objectives, n_candidates, front_size, front_members, n_fronts);
   } else {
-    PARETO_RSTR(objectives, pool_Nb, n_objectives, n_candidates, front_size, front_members, n_fronts);
+    Array<int> bad_connections(n_candidates);
+    for (int c = 1; c <= n_candidates; ++c) bad_connections(c) = pool(c).Nb;
+    PARETO_RSTR(objectives, bad_connections, n_objectives, n_candidates, front_size, front_members, n_fronts);
   }
   Matrix<float> rows;
   Array<float> d;
@@ -64,24 +67,16 @@ void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidate
   }
 }
 
-void ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
-                    const Array<int>& pool_Nu, int group_size, int free_step_offset, int n_candidates,
+void ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, int n_candidates,
                     Array<int>& chosen, Array<int>& pareto_order, Array<float>& crowding_distance) {
   const bool free_step = free_step_offset < 0;
   const int n_objectives = free_step ? 4 : 3;
   Matrix<float> objectives(n_candidates, n_objectives);
   for (int c = 1; c <= n_candidates; ++c) {
-    objectives(c, 1) = static_cast<float>(pool_Ng(c));
-    objectives(c, 2) = static_cast<float>(pool_Nu(c));
-    if (free_step) {
-      objectives(c, 3) = -static_cast<float>(pool_Nb(c));
-      objectives(c, 4) = -static_cast<float>(pool_Ne(c));
-    } else {
-      objectives(c, 3) = -static_cast<float>(pool_Ne(c));
-    }
+    set_objective_row(objectives, c, free_step ? hybrid_search_row(pool(c)) : hybrid_restricted_row(pool(c)));
   }
-  CHOOSE_BY_FRONTS(pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen,
-                   pareto_order, crowding_distance);
+  CHOOSE_BY_FRONTS(pool, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen, pareto_order,
+                   crowding_distance);
 }
 
 }  // namespace orvelle

@@ -5,21 +5,21 @@
 
 #include "common/array.hpp"
 #include "common/matrix.hpp"
+#include "model/counts.hpp"
 
 namespace orvelle {
 
 // Orders the n_candidates rows of `objectives` (with PARETO while free_step_offset < 0, else with
-// PARETO_RSTR restricted by pool_Nb) and chooses group_size of them: chosen(i) is the candidate
+// PARETO_RSTR restricted by the candidates' Nb) and chooses group_size of them: chosen(i) is the candidate
 // kept at position i, with its front in pareto_order(i) and its crowding distance in
 // crowding_distance(i).
-void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidates, const Matrix<float>& objectives,
+void CHOOSE_BY_FRONTS(const Array<Counts>& pool, int group_size, int n_candidates, const Matrix<float>& objectives,
                       int n_objectives, int free_step_offset, Array<int>& chosen, Array<int>& pareto_order,
                       Array<float>& crowding_distance);
 
 // The hybrid program's choice: Ng, Nu, -Nb, -Ne during the free steps; Ng, Nu, -Ne restricted by
 // Nb after them. `n_candidates` is 2 x group_size unless a collection ended early.
-void ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
-                    const Array<int>& pool_Nu, int group_size, int free_step_offset, int n_candidates,
+void ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, int n_candidates,
                     Array<int>& chosen, Array<int>& pareto_order, Array<float>& crowding_distance);
 
 }  // namespace orvelle

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 Counts evaluate_idv(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& rows) {
   Counts c;
-  EVALUATE_IDV(P, tables, rows, tables.size(), P.rows(), rows.n_connections, c.Ng, c.Nb, c.Ne, c.Nu);
+  c = EVALUATE_IDV(P, tables, rows, tables.size(), P.rows(), rows.n_connections);
   return c;
 }
 
@@ -193,7 +193,7 @@ Counts build_by_changes(const test::Model& model, Matrix<int> from, const Matrix
   std::shuffle(cells.begin(), cells.end(), rng);
   for (const auto& [r, t] : cells) {
     ADD_CELL_CHANGE(from, model.tables, model.connections, model.n_tables, model.n_residues, t, r, from(r, t), to(r, t),
-                    start.Ng, start.Nb, start.Ne, start.Nu);
+                    start);
     from(r, t) = to(r, t);
   }
   return start;

@@ -73,7 +73,7 @@ TEST(PureFinalRanking, FrontsByNgScoreNuNbAndEachFrontByAscendingNb) {
     ASSIGNMENT& a = run.collections.GROUP(i);
     const testing::Counts& k = counts[static_cast<std::size_t>(i - 1)];
     a.peaks = member_peaks(i);
-    a.Ng = k.Ng, a.Nb = k.Nb, a.Ne = k.Ne, a.Nu = k.Nu;
+    a.counts = k;
   }
   PURE_FINAL_RANKING(run);
   const std::vector<int> expected = {6, 2, 3, 1, 5, 4};
@@ -82,7 +82,9 @@ TEST(PureFinalRanking, FrontsByNgScoreNuNbAndEachFrontByAscendingNb) {
     const ASSIGNMENT& a = run.collections.GROUP(i);
     const testing::Counts& k = counts[static_cast<std::size_t>(source - 1)];
     EXPECT_EQ(a.peaks, member_peaks(source)) << "position " << i;
-    EXPECT_EQ((std::vector<int>{a.Ng, a.Nb, a.Ne, a.Nu}), (std::vector<int>{k.Ng, k.Nb, k.Ne, k.Nu})) << i;
+    EXPECT_EQ((std::vector<int>{a.counts.Ng, a.counts.Nb, a.counts.Ne, a.counts.Nu}),
+              (std::vector<int>{k.Ng, k.Nb, k.Ne, k.Nu}))
+        << i;
   }
   EXPECT_EQ(run.collections.pareto_order.values(), (std::vector<int>{1, 1, 1, 1, 2, 2}));
 }

@@ -65,8 +65,8 @@ TEST(KernelsAgainstReference, CellChangeIsTheDifferenceOfTwoScorings) {
     const int old_peak = individual.peaks(r, t);
     const int new_peak = test::detail::uniform(rng, 0, model.tables(t).n_peaks);
     test::Counts change;
-    ADD_CELL_CHANGE(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues, t, r,
-                    old_peak, new_peak, change.Ng, change.Nb, change.Ne, change.Nu);
+    ADD_CELL_CHANGE(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues, t, r, old_peak,
+                    new_peak, change);
     int g1, b1, e1, g0, b0, e0;
     reference::EVALUATE_PEAK_RSD(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
                                  model.connections.n_connections, t, r, new_peak, g1, b1, e1);
@@ -80,7 +80,7 @@ TEST(KernelsAgainstReference, CellChangeIsTheDifferenceOfTwoScorings) {
     ASSERT_EQ(with_outcomes.outcome_tables, &model.tables);
     test::Counts looked_up;
     ADD_CELL_CHANGE(individual.peaks, model.tables, with_outcomes, model.n_tables, model.n_residues, t, r, old_peak,
-                    new_peak, looked_up.Ng, looked_up.Nb, looked_up.Ne, looked_up.Nu);
+                    new_peak, looked_up);
     ASSERT_EQ(looked_up, expected) << "round " << round << ", from the outcomes";
   }
 }
@@ -91,8 +91,8 @@ TEST(KernelsAgainstReference, FullEvaluation) {
     const test::Model model = model_for(rng, round);
     const ASSIGNMENT individual = test::random_individual(model, rng, 0.8);
     test::Counts fast, slow;
-    EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
-                 model.connections.n_connections, fast.Ng, fast.Nb, fast.Ne, fast.Nu);
+    fast = EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
+                        model.connections.n_connections);
     reference::EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
                             model.connections.n_connections, slow.Ng, slow.Nb, slow.Ne, slow.Nu);
     ASSERT_EQ(fast, slow) << "round " << round;
@@ -108,10 +108,10 @@ TEST(KernelsAgainstReference, ScoringWithoutIndexGivesTheSameCounts) {
     plain.rows = model.connections.rows;
     const ASSIGNMENT individual = test::random_individual(model, rng, 0.8);
     test::Counts with_index, without_index;
-    EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
-                 model.connections.n_connections, with_index.Ng, with_index.Nb, with_index.Ne, with_index.Nu);
-    EVALUATE_IDV(individual.peaks, model.tables, plain, model.n_tables, model.n_residues, plain.n_connections,
-                 without_index.Ng, without_index.Nb, without_index.Ne, without_index.Nu);
+    with_index = EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
+                              model.connections.n_connections);
+    without_index =
+        EVALUATE_IDV(individual.peaks, model.tables, plain, model.n_tables, model.n_residues, plain.n_connections);
     ASSERT_EQ(with_index, without_index) << "round " << round;
   }
 }
@@ -312,7 +312,7 @@ TEST(KernelsAgainstReference, MonteCarloStageMoveByMove) {
       const ASSIGNMENT& a = run.collections.GROUP(i);
       const ASSIGNMENT& b = expected.collections.GROUP(i);
       ASSERT_EQ(a.peaks, b.peaks) << "round " << round << " member " << i;
-      ASSERT_EQ((test::Counts{a.Ng, a.Nb, a.Ne, a.Nu}), (test::Counts{b.Ng, b.Nb, b.Ne, b.Nu})) << "round " << round;
+      ASSERT_EQ((a.counts), (b.counts)) << "round " << round;
       ASSERT_EQ(a.hash, PEAKS_HASH(a.peaks)) << "round " << round << " member " << i;
     }
   }

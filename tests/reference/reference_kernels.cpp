@@ -227,7 +227,7 @@ void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
       MUTATION(c.GROUP(i), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
                p.null_probability, run.random, trial, failed);
       if (failed) continue;
-      const float delta = move_delta(w, c.GROUP(i), trial);
+      const float delta = move_delta(w, c.GROUP(i).counts, trial.counts);
       const float u = run.random.next();
       if (!metropolis_accepts(delta, u)) continue;
       int rejected = 0;

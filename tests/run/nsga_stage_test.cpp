@@ -129,12 +129,11 @@ TEST(CollectOffspring, MakesGroupSizeNewIndividualsWithExactCounts) {
       for (int j = 1; j <= m; ++j) {
         const ASSIGNMENT& child = c.offspring(j);
         const std::string which = where + ", offspring " + std::to_string(j);
-        EXPECT_NE(child.Nu, 0) << which;
+        EXPECT_NE(child.counts.Nu, 0) << which;
         EXPECT_TRUE(std::any_of(child.peaks.values().begin(), child.peaks.values().end(), [](int v) { return v != 0; }))
             << which;
-        EXPECT_EQ(counts_of(child), evaluated_counts(run, child.peaks)) << which;
-        EXPECT_EQ((Counts{c.pool_Ng(m + j), c.pool_Nb(m + j), c.pool_Ne(m + j), c.pool_Nu(m + j)}), counts_of(child))
-            << which;
+        EXPECT_EQ(child.counts, evaluated_counts(run, child.peaks)) << which;
+        EXPECT_EQ(c.pool_counts(m + j), child.counts) << which;
         for (int g = 1; g <= m; ++g) EXPECT_NE(child.peaks, c.GROUP(g).peaks) << which << " equals member " << g;
         // The offspring are compared with each other only once two are stored, so the second may
         // repeat the first; every later one is new.
@@ -168,8 +167,7 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
     RUN_COLLECTIONS& c = r.collections;
     const int m = r.parameters.group_size;
     for (int j = 1; j <= c.n_offspring; ++j) offered_offspring.push_back(c.offspring(j).peaks);
-    ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, m, free_step_offset, n_candidates, chosen,
-                   c.pareto_order, c.crowding_distance);
+    ELITISM_CHOICE(c.pool_counts, m, free_step_offset, n_candidates, chosen, c.pareto_order, c.crowding_distance);
     for (int i = 1; i <= m; ++i) choice.push_back((chosen(i) <= m ? c.GROUP(chosen(i)) : c.offspring(chosen(i) - m)).peaks);
   };
   run.random.set(5);
@@ -190,7 +188,7 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
     const ASSIGNMENT& a = c.GROUP(g);
     EXPECT_EQ(a.peaks, choice[static_cast<std::size_t>(g - 1)]) << "member " << g << " is the selection's choice";
     EXPECT_TRUE(a.peaks == peaks_of({{1, 0}}) || a.peaks == peaks_of({{0, 1}})) << "member " << g;
-    EXPECT_EQ(counts_of(a), evaluated_counts(run, a.peaks)) << "member " << g;
+    EXPECT_EQ(a.counts, evaluated_counts(run, a.peaks)) << "member " << g;
     EXPECT_GE(c.pareto_order(g), 1);
   }
 }

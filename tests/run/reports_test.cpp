@@ -75,7 +75,7 @@ TEST(FinalRanking, FrontsFirstThenAscendingKeyInTheSortsOrder) {
     EXPECT_EQ(c.pareto_order.values(), rc.fronts) << rc.name;
     for (int i = 1; i <= m; ++i) {
       const int g = c.GROUP(i).peaks(1, 1);
-      EXPECT_EQ(counts_of(c.GROUP(i)), (Counts{g, 10 * g, 100 * g, 1000 * g})) << rc.name << ": counts travel along";
+      EXPECT_EQ(c.GROUP(i).counts, (Counts{g, 10 * g, 100 * g, 1000 * g})) << rc.name << ": counts travel along";
     }
   }
 }

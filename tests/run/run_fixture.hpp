@@ -164,12 +164,7 @@ inline Matrix<int> peaks_of(const Columns& columns) {
   return peaks;
 }
 
-struct Counts {
-  int Ng = 0, Nb = 0, Ne = 0, Nu = 0;
-  friend bool operator==(const Counts&, const Counts&) = default;
-};
-
-inline Counts counts_of(const ASSIGNMENT& a) { return {a.Ng, a.Nb, a.Ne, a.Nu}; }
+using ::orvelle::Counts;
 
 // A group whose members carry the given counts; member g's matrix is the 1 x 1 matrix (g), so a
 // reordering shows which member went where.
@@ -181,10 +176,7 @@ inline RUN_COLLECTIONS group_with_counts(const std::vector<Counts>& counts) {
     const Counts& k = counts[static_cast<std::size_t>(g - 1)];
     ASSIGNMENT& a = c.GROUP(g);
     a.peaks(1, 1) = g;
-    a.Ng = k.Ng;
-    a.Nb = k.Nb;
-    a.Ne = k.Ne;
-    a.Nu = k.Nu;
+    a.counts = k;
   }
   return c;
 }
@@ -197,21 +189,14 @@ inline std::vector<int> member_order(const RUN_COLLECTIONS& c, int m) {
 
 // The counts a full evaluation gives for the matrix.
 inline Counts evaluated_counts(const RUN& run, const Matrix<int>& peaks) {
-  Counts c;
-  EVALUATE_IDV(peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections, c.Ng,
-               c.Nb, c.Ne, c.Nu);
-  return c;
+  return EVALUATE_IDV(peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections);
 }
 
 // GROUP(g) holds the matrix, with the counts of its full evaluation and its hash.
 inline void set_member(RUN& run, int g, const Columns& columns) {
   ASSIGNMENT& a = run.collections.GROUP(g);
   a.peaks = peaks_of(columns);
-  const Counts c = evaluated_counts(run, a.peaks);
-  a.Ng = c.Ng;
-  a.Nb = c.Nb;
-  a.Ne = c.Ne;
-  a.Nu = c.Nu;
+  a.counts = evaluated_counts(run, a.peaks);
   a.hash = PEAKS_HASH(a.peaks);
 }
 

@@ -20,9 +20,9 @@ namespace {
 
 std::vector<float> objectives_of(Program program, const ASSIGNMENT& a) {
   const float fourth = program == Program::hybrid
-                           ? -static_cast<float>(a.Ne)
-                           : static_cast<float>(10 * a.Ng - 20 * a.Nb - 3 * a.Ne + a.Nu);
-  return {static_cast<float>(a.Ng), static_cast<float>(a.Nu), -static_cast<float>(a.Nb), fourth};
+                           ? -static_cast<float>(a.counts.Ne)
+                           : static_cast<float>(10 * a.counts.Ng - 20 * a.counts.Nb - 3 * a.counts.Ne + a.counts.Nu);
+  return {static_cast<float>(a.counts.Ng), static_cast<float>(a.counts.Nu), -static_cast<float>(a.counts.Nb), fourth};
 }
 
 bool dominates(const std::vector<float>& q, const std::vector<float>& p) {
@@ -78,7 +78,7 @@ TEST(EvaluateAndRankGroup, CountsAndFrontsOnRandomGroups) {
       EVALUATE_AND_RANK_GROUP(program, model.tables, model.connections, model.n_residues, model.n_tables, group_size,
                               run);
       for (int g = 1; g <= group_size; ++g) {
-        ASSERT_EQ(test::counts_of(run.GROUP(g)), test::evaluate(model, run.GROUP(g).peaks)) << "individual " << g;
+        ASSERT_EQ(run.GROUP(g).counts, test::evaluate(model, run.GROUP(g).peaks)) << "individual " << g;
       }
       expect_sorted_into_fronts(program, run, group_size);
     }
@@ -102,8 +102,8 @@ TEST(EvaluateAndRankGroup, FourthColumnDiffersBetweenThePrograms) {
     run.GROUP(1).peaks = test::make_individual(3, 2, {{1, 1, 1}, {1, 2, 1}, {2, 1, 2}}).peaks;
     run.GROUP(2).peaks = test::make_individual(3, 2, {{1, 1, 3}, {2, 2, 2}, {3, 2, 3}}).peaks;
     EVALUATE_AND_RANK_GROUP(c.program, tables, rows, 3, 2, 2, run);
-    EXPECT_EQ(test::counts_of(run.GROUP(1)), (test::Counts{1, 0, 1, 3}));
-    EXPECT_EQ(test::counts_of(run.GROUP(2)), (test::Counts{0, 0, 0, 3}));
+    EXPECT_EQ(run.GROUP(1).counts, (test::Counts{1, 0, 1, 3}));
+    EXPECT_EQ(run.GROUP(2).counts, (test::Counts{0, 0, 0, 3}));
     EXPECT_EQ(run.pareto_order(1), 1);
     EXPECT_EQ(run.pareto_order(2), c.order_of_B);
   }

@@ -15,8 +15,7 @@ using testing::CandidateSet;
 using testing::Counts;
 
 void select(CandidateSet& s, int free_step_offset) {
-  ELITISM_CHOICE(s.pool_Ng, s.pool_Nb, s.pool_Ne, s.pool_Nu, s.group_size, free_step_offset, s.n_candidates, s.chosen,
-                 s.pareto_order, s.crowding_distance);
+  ELITISM_CHOICE(s.pool, s.group_size, free_step_offset, s.n_candidates, s.chosen, s.pareto_order, s.crowding_distance);
 }
 
 TEST(Elitism, GroupOfTwoKeepsBothOffspring) {
@@ -80,9 +79,9 @@ TEST(Elitism, BadConnectionsOverrideOnlyAfterTheFreeSteps) {
 // at least as good and not equal in all, with Nb first as an overriding restriction after the free
 // steps.
 bool outranks(const CandidateSet& s, int b, int a, bool restricted) {
-  if (restricted && s.pool_Nb(b) != s.pool_Nb(a)) return s.pool_Nb(b) < s.pool_Nb(a);
-  std::vector<int> gains = {s.pool_Ng(b) - s.pool_Ng(a), s.pool_Nu(b) - s.pool_Nu(a), s.pool_Ne(a) - s.pool_Ne(b)};
-  if (!restricted) gains.push_back(s.pool_Nb(a) - s.pool_Nb(b));
+  if (restricted && s.pool(b).Nb != s.pool(a).Nb) return s.pool(b).Nb < s.pool(a).Nb;
+  std::vector<int> gains = {s.pool(b).Ng - s.pool(a).Ng, s.pool(b).Nu - s.pool(a).Nu, s.pool(a).Ne - s.pool(b).Ne};
+  if (!restricted) gains.push_back(s.pool(a).Nb - s.pool(b).Nb);
   bool some_gain = false;
   for (const int g : gains) {
     if (g < 0) return false;

@@ -10,6 +10,7 @@
 
 #include "common/array.hpp"
 #include "common/matrix.hpp"
+#include "model/counts.hpp"
 
 namespace orvelle::testing {
 
@@ -26,12 +27,7 @@ inline Matrix<float> objective_matrix(const Rows& rows, int n_objectives) {
   return objectives;
 }
 
-struct Counts {
-  int Ng = 0;
-  int Nb = 0;
-  int Ne = 0;
-  int Nu = 0;
-};
+using ::orvelle::Counts;
 
 // The candidates of an elitist selection as the NSGA-II stage hands them over: the pool count
 // arrays of the group and its offspring (candidate c is GROUP(c) for c <= group_size, else
@@ -39,7 +35,7 @@ struct Counts {
 struct CandidateSet {
   int group_size = 0;
   int n_candidates = 0;
-  Array<int> pool_Ng, pool_Nb, pool_Ne, pool_Nu;
+  Array<Counts> pool;
   Array<int> chosen;
   Array<int> pareto_order;
   Array<float> crowding_distance;
@@ -49,17 +45,11 @@ struct CandidateSet {
   CandidateSet(int m, const std::vector<Counts>& counts)
       : group_size(m),
         n_candidates(static_cast<int>(counts.size())),
-        pool_Ng(2 * m, 1000),
-        pool_Nb(2 * m, -1000),
-        pool_Ne(2 * m, -1000),
-        pool_Nu(2 * m, 1000),
+        pool(2 * m, Counts{1000, -1000, -1000, 1000}),
         chosen(m, -1),
         pareto_order(m, -1),
         crowding_distance(m, -1.0f) {
-    for (int c = 1; c <= n_candidates; ++c) {
-      const Counts& k = counts[static_cast<std::size_t>(c - 1)];
-      pool_Ng(c) = k.Ng, pool_Nb(c) = k.Nb, pool_Ne(c) = k.Ne, pool_Nu(c) = k.Nu;
-    }
+    for (int c = 1; c <= n_candidates; ++c) pool(c) = counts[static_cast<std::size_t>(c - 1)];
   }
 
   // The candidates kept, in the order of the next group.
@@ -86,14 +76,14 @@ inline ::testing::AssertionResult fewer_bad_connections_kept_first(const Candida
   const std::vector<int> sources = set.kept_sources();
   int largest_kept = -1;
   for (int i = 1; i <= set.group_size; ++i) {
-    const int Nb = set.pool_Nb(sources[static_cast<std::size_t>(i - 1)]);
+    const int Nb = set.pool(sources[static_cast<std::size_t>(i - 1)]).Nb;
     if (Nb < largest_kept)
       return ::testing::AssertionFailure() << "chosen(" << i << ") has fewer Nb than a candidate kept before it";
     largest_kept = Nb;
   }
   for (int c = 1; c <= set.n_candidates; ++c) {
-    if (std::find(sources.begin(), sources.end(), c) == sources.end() && set.pool_Nb(c) < largest_kept) {
-      return ::testing::AssertionFailure() << "candidate " << c << " with Nb " << set.pool_Nb(c)
+    if (std::find(sources.begin(), sources.end(), c) == sources.end() && set.pool(c).Nb < largest_kept) {
+      return ::testing::AssertionFailure() << "candidate " << c << " with Nb " << set.pool(c).Nb
                                            << " dropped while a candidate with Nb " << largest_kept << " is kept";
     }
   }

@@ -95,7 +95,7 @@ TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
     }
     if (failed == 1) {
       ++failures;
-      EXPECT_EQ(test::counts_of(output), test::Counts{});
+      EXPECT_EQ(output.counts, test::Counts{});
       continue;
     }
     ASSERT_EQ(failed, 0);
@@ -109,7 +109,7 @@ TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
     }
     expect_moves_between(model, parent.peaks, output.peaks, changed_residues(parent.peaks, output.peaks));
     expect_no_use_grows(model, parent.peaks, output.peaks);
-    ASSERT_EQ(test::counts_of(output), test::evaluate(model, output.peaks));
+    ASSERT_EQ(output.counts, test::evaluate(model, output.peaks));
   }
   EXPECT_GT(successes, 100);
   EXPECT_GT(failures, 50);
@@ -148,7 +148,7 @@ TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
     }
     if (failed == 1) {
       ++failures;
-      EXPECT_EQ(test::counts_of(output), test::Counts{});
+      EXPECT_EQ(output.counts, test::Counts{});
       continue;
     }
     ASSERT_EQ(failed, 0);
@@ -175,7 +175,7 @@ TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
       }
     }
     expect_no_use_grows(model, parent.peaks, output.peaks);
-    ASSERT_EQ(test::counts_of(output), test::evaluate(model, output.peaks));
+    ASSERT_EQ(output.counts, test::evaluate(model, output.peaks));
   }
   EXPECT_GT(successes, 100);
   EXPECT_GT(failures, 50);
@@ -209,7 +209,7 @@ TEST(MutationAd2, OneTableBehavesAsTheMoveWithinOneTable) {
     if (failed1 == 1) continue;
     ++successes;
     ASSERT_EQ(out2.peaks, out1.peaks);
-    ASSERT_EQ(test::counts_of(out2), test::counts_of(out1));
+    ASSERT_EQ(out2.counts, out1.counts);
   }
   EXPECT_GT(successes, 50);
 }
@@ -245,7 +245,7 @@ TEST(MutationAd1, SmallMoves) {
     ASSIGNMENT parent = test::make_individual(3, 1, {});
     for (int r = 1; r <= 3; ++r) {
       parent.peaks(r, 1) = c.placed[static_cast<std::size_t>(r - 1)];
-      parent.Nu += parent.peaks(r, 1) != 0 ? 1 : 0;
+      parent.counts.Nu += parent.peaks(r, 1) != 0 ? 1 : 0;
     }
     for (std::uint32_t i = 1; i <= 12; ++i) {
       const std::uint32_t seed = test::spread_seed(i);
@@ -261,7 +261,7 @@ TEST(MutationAd1, SmallMoves) {
       for (int r = 1; r <= 3; ++r) EXPECT_EQ(output.peaks(r, 1), c.expected[static_cast<std::size_t>(r - 1)]);
       int used = 0;
       for (const int v : c.expected) used += v != 0 ? 1 : 0;
-      EXPECT_EQ(output.Nu, used);
+      EXPECT_EQ(output.counts.Nu, used);
     }
   }
 }
@@ -296,7 +296,7 @@ TEST(MutationAd2, OtherTablesExchangeAsFarAsCandidatesAllow) {
     if (c.preassign_residue_1) test::mark_preassigned(tables(2), 1);
     const CONNECTION_TABLE rows = test::make_connections({{1, 2, 1, 1, 0, 0}, {2, 1, 1, 1, 0, 1}});
     ASSIGNMENT parent = test::make_individual(2, 2, {{1, 1, 1}, {1, 2, c.table2[0]}, {2, 2, c.table2[1]}});
-    EVALUATE_IDV(parent.peaks, tables, rows, 2, 2, rows.n_connections, parent.Ng, parent.Nb, parent.Ne, parent.Nu);
+    parent.counts = EVALUATE_IDV(parent.peaks, tables, rows, 2, 2, rows.n_connections);
     int successes = 0;
     for (std::uint32_t i = 1; i <= 16; ++i) {
       const std::uint32_t seed = test::spread_seed(i);
@@ -319,8 +319,8 @@ TEST(MutationAd2, OtherTablesExchangeAsFarAsCandidatesAllow) {
       EXPECT_EQ(output.peaks(1, 2), c.expected_table2[0]);
       EXPECT_EQ(output.peaks(2, 2), c.expected_table2[1]);
       test::Counts full;
-      EVALUATE_IDV(output.peaks, tables, rows, 2, 2, rows.n_connections, full.Ng, full.Nb, full.Ne, full.Nu);
-      EXPECT_EQ(test::counts_of(output), full);
+      full = EVALUATE_IDV(output.peaks, tables, rows, 2, 2, rows.n_connections);
+      EXPECT_EQ(output.counts, full);
     }
     EXPECT_GT(successes, 0);
   }

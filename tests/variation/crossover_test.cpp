@@ -112,7 +112,7 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
       parents[1] = parents[0];
       parents[1].peaks(r, t) = other;
       const test::Counts c = test::evaluate(model, parents[1].peaks);
-      parents[1].Ng = c.Ng, parents[1].Nb = c.Nb, parents[1].Ne = c.Ne, parents[1].Nu = c.Nu;
+      parents[1].counts = c;
     }
     if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
       // Pre-assigned entries that differ, as after a start from a result file.
@@ -123,7 +123,7 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
         }
       }
       const test::Counts c = test::evaluate(model, parents[1].peaks);
-      parents[1].Ng = c.Ng, parents[1].Nb = c.Nb, parents[1].Ne = c.Ne, parents[1].Nu = c.Nu;
+      parents[1].counts = c;
     }
     const std::array<ASSIGNMENT, 2> before = parents;
     const std::uint32_t seed = rng();
@@ -163,7 +163,7 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
     EXPECT_EQ(children[0].peaks(r, t), parents[1].peaks(r, t));
     EXPECT_EQ(children[1].peaks(r, t), parents[0].peaks(r, t));
     for (std::size_t k = 0; k < 2; ++k) {
-      ASSERT_EQ(test::counts_of(children[k]), test::evaluate(model, children[k].peaks)) << "child " << k + 1;
+      ASSERT_EQ(children[k].counts, test::evaluate(model, children[k].peaks)) << "child " << k + 1;
     }
   }
   EXPECT_GT(successes, 50);
@@ -188,7 +188,7 @@ TEST(Crossover, CapacityAndPreassignmentLeaveOneResidueToExchange) {
       test::make_individual(4, 2, {{2, 1, 2}, {3, 1, 1}, {4, 1, 4}, {1, 2, 1}}),
       test::make_individual(4, 2, {{1, 1, 1}, {3, 1, 3}})};
   for (ASSIGNMENT& p : parents) {
-    EVALUATE_IDV(p.peaks, tables, rows, 2, 4, rows.n_connections, p.Ng, p.Nb, p.Ne, p.Nu);
+    p.counts = EVALUATE_IDV(p.peaks, tables, rows, 2, 4, rows.n_connections);
   }
   bool saw_table[3] = {false, false, false};
   for (std::uint32_t i = 1; i <= 30; ++i) {
@@ -214,8 +214,8 @@ TEST(Crossover, CapacityAndPreassignmentLeaveOneResidueToExchange) {
     EXPECT_EQ(children[1].peaks(2, 1), 2);
     for (const ASSIGNMENT& child : children) {
       test::Counts full;
-      EVALUATE_IDV(child.peaks, tables, rows, 2, 4, rows.n_connections, full.Ng, full.Nb, full.Ne, full.Nu);
-      EXPECT_EQ(test::counts_of(child), full);
+      full = EVALUATE_IDV(child.peaks, tables, rows, 2, 4, rows.n_connections);
+      EXPECT_EQ(child.counts, full);
     }
   }
   EXPECT_TRUE(saw_table[1] && saw_table[2]);

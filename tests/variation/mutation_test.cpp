@@ -84,7 +84,7 @@ TEST(Mutation, RandomParentsGiveOneValidChangeOrAFailureWithoutDraws) {
       EXPECT_TRUE(test::is_candidate_of(table, v, r)) << "peak " << v << " at residue " << r;
       EXPECT_NE(test::uses_of(parent.peaks, model.n_residues, t, v), table.capacity(v)) << "capacity used up";
     }
-    ASSERT_EQ(test::counts_of(output), test::evaluate(model, output.peaks));
+    ASSERT_EQ(output.counts, test::evaluate(model, output.peaks));
   }
   EXPECT_GT(successes, 200);
   EXPECT_GT(failures, 20);
@@ -118,7 +118,7 @@ TEST(Mutation, RedrawsTheEntryWhenItCannotChange) {
   const CONNECTION_TABLE rows;
   const ASSIGNMENT parent = [] {
     ASSIGNMENT a = test::make_individual(4, 1, {{2, 1, 1}, {3, 1, 2}});
-    a.Nu = 2;
+    a.counts.Nu = 2;
     return a;
   }();
   const RedrawCase cases[] = {
@@ -147,7 +147,7 @@ TEST(Mutation, RedrawsTheEntryWhenItCannotChange) {
       ASSERT_EQ(random.state(), local.state()) << "seed " << seed;
       ASSERT_EQ(changed_cells(parent.peaks, output.peaks), (std::vector<std::pair<int, int>>{{c.changed_residue, 1}}));
       EXPECT_EQ(output.peaks(c.changed_residue, 1), c.new_value);
-      EXPECT_EQ(output.Nu, c.new_value == 0 ? 1 : 3);
+      EXPECT_EQ(output.counts.Nu, c.new_value == 0 ? 1 : 3);
     }
   }
 }
@@ -198,13 +198,13 @@ TEST(Mutation, FailsWithoutDrawingWhenNothingCanChange) {
     c.set_up(tables);
     const ASSIGNMENT parent = test::make_individual(c.n_residues, c.n_tables, c.parent);
     ASSIGNMENT output;
-    output.Nu = 7;
+    output.counts.Nu = 7;
     int failed = -1;
     random.set(4242);
     MUTATION(parent, tables, CONNECTION_TABLE{}, c.n_residues, c.n_tables, 0, c.null_probability, random, output, failed);
     EXPECT_EQ(failed, 1);
     EXPECT_EQ(random.state(), 4242u);
-    EXPECT_EQ(test::counts_of(output), test::Counts{});
+    EXPECT_EQ(output.counts, test::Counts{});
   }
 }
 
