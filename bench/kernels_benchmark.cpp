@@ -76,10 +76,9 @@ void BM_EvaluateIdv(benchmark::State& state) {
   RUN& run = shared_run("mbp", 200);
   const ASSIGNMENT& a = run.collections.GROUP(1);
   for (auto _ : state) {
-    int Ng, Nb, Ne, Nu;
-    EVALUATE_IDV(a.peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections, Ng,
-                 Nb, Ne, Nu);
-    benchmark::DoNotOptimize(Ng + Nb + Ne + Nu);
+    const Counts counts =
+        EVALUATE_IDV(a.peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections);
+    benchmark::DoNotOptimize(counts.Ng + counts.Nb + counts.Ne + counts.Nu);
   }
 }
 BENCHMARK(BM_EvaluateIdv);
@@ -91,17 +90,15 @@ void BM_DeleteZI(benchmark::State& state) {
   const int m = run.parameters.group_size;
   run.random.set(7);
   for (int j = 1; j <= m; ++j) {
-    int failed = 0;
-    MUTATION(c.GROUP(j), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-             run.parameters.null_probability, run.random, c.offspring(j), failed);
+    // A member that cannot change leaves its offspring record empty, which the test skips.
+    static_cast<void>(MUTATION(c.GROUP(j), run.tables, run.connections, run.n_residues, run.n_tables,
+                               run.parameters.null_probability, run.random, c.offspring(j)));
   }
   ASSIGNMENT candidate;
-  int failed = 0;
-  MUTATION(c.GROUP(m / 2), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-           run.parameters.null_probability, run.random, candidate, failed);
+  static_cast<void>(MUTATION(c.GROUP(m / 2), run.tables, run.connections, run.n_residues, run.n_tables,
+                             run.parameters.null_probability, run.random, candidate));
   for (auto _ : state) {
-    int rejected = 0;
-    DELETE_Z_I(candidate, c.GROUP, c.offspring, m, run.n_residues, run.n_tables, m, rejected);
+    const bool rejected = DELETE_Z_I(candidate, c.GROUP, c.offspring, m, run.n_residues, run.n_tables, m);
     benchmark::DoNotOptimize(rejected);
   }
 }
@@ -171,7 +168,7 @@ void BM_NsgaAttempt(benchmark::State& state) {
   run.parameters.n_nsga_attempts = 1;
   const Selection select = [](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
     RUN_COLLECTIONS& c = r.collections;
-    ELITISM_CHOICE(c.pool_Ng, r.parameters.group_size, free_step_offset, n_candidates, chosen, c.pareto_order,
+    ELITISM_CHOICE(c.pool_counts, r.parameters.group_size, free_step_offset, n_candidates, chosen, c.pareto_order,
                    c.crowding_distance);
   };
   std::ostringstream out;
@@ -198,13 +195,10 @@ void BM_ElitismChoice(benchmark::State& state) {
   std::ostringstream out;
   FILL_MATING_POOL(run);
   COLLECT_OFFSPRING(run, out);
-  for (int i = 1; i <= m; ++i) {
-    c.pool_Ng(i) = c.GROUP(i).counts.Ng, c.pool_Nb(i) = c.GROUP(i).counts.Nb, c.pool_Ne(i) = c.GROUP(i).counts.Ne,
-    c.pool_Nu(i) = c.GROUP(i).counts.Nu;
-  }
+  for (int i = 1; i <= m; ++i) c.pool_counts(i) = c.GROUP(i).counts;
   Array<int> chosen(m);
   for (auto _ : state) {
-    ELITISM_CHOICE(c.pool_Ng, m, -1, m + c.n_offspring, chosen, c.pareto_order, c.crowding_distance);
+    ELITISM_CHOICE(c.pool_counts, m, -1, m + c.n_offspring, chosen, c.pareto_order, c.crowding_distance);
   }
 }
 BENCHMARK(BM_ElitismChoice)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -43,10 +43,10 @@ struct CollectionHashes {
 void offer(RUN& run, ASSIGNMENT& candidate, CollectionHashes& hashes) {
   RUN_COLLECTIONS& c = run.collections;
   const int group_size = run.parameters.group_size;
-  int rejected = 0;
-  DELETE_Z_I(candidate, c.GROUP, hashes.group, c.offspring, hashes.offspring, c.n_offspring, run.n_residues,
-             run.n_tables, group_size, rejected);
-  if (rejected) return;
+  if (DELETE_Z_I(candidate, c.GROUP, hashes.group, c.offspring, hashes.offspring, c.n_offspring, run.n_residues,
+                 run.n_tables, group_size)) {
+    return;
+  }
   hashes.offspring.add(candidate.hash);
   ++c.n_offspring;
   std::swap(candidate, c.offspring(c.n_offspring));
@@ -74,10 +74,7 @@ void crossover_pass(RUN& run, CollectionHashes& hashes) {
   const ASSIGNMENT& A = c.GROUP(c.mating_pool(p1));
   const ASSIGNMENT& B = c.GROUP(c.mating_pool(p2));
   if (run.n_tables < 1 || (A.hash == B.hash && same_peaks(A, B))) return;
-  int failed = 0;
-  CROSSOVER(A, B, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-            run.random, c.child_pair, failed);
-  if (failed) return;
+  if (!CROSSOVER(A, B, run.tables, run.connections, run.n_residues, run.n_tables, run.random, c.child_pair)) return;
   for (ASSIGNMENT& child : c.child_pair) {
     if (c.n_offspring == p.group_size) return;
     offer(run, child, hashes);
@@ -89,10 +86,10 @@ void mutation_pass(RUN& run, CollectionHashes& hashes) {
   RUN_COLLECTIONS& c = run.collections;
   if (!probability_test(run.random, p.mutation_rate)) return;
   const int position = random_index(run.random, p.pool_size);
-  int failed = 0;
-  MUTATION(c.GROUP(c.mating_pool(position)), run.tables, run.connections, run.n_residues, run.n_tables,
-           run.connections.n_connections, p.null_probability, run.random, c.trial, failed);
-  if (!failed) offer(run, c.trial, hashes);
+  if (MUTATION(c.GROUP(c.mating_pool(position)), run.tables, run.connections, run.n_residues, run.n_tables,
+               p.null_probability, run.random, c.trial)) {
+    offer(run, c.trial, hashes);
+  }
 }
 
 void additional_mutation_pass(RUN& run, CollectionHashes& hashes) {
@@ -101,15 +98,11 @@ void additional_mutation_pass(RUN& run, CollectionHashes& hashes) {
   if (!probability_test(run.random, p.add_mutation_rate)) return;
   const ASSIGNMENT& parent = c.GROUP(c.mating_pool(random_index(run.random, p.pool_size)));
   if (!places_any_peak(parent, run.n_tables)) return;
-  int failed = 0;
-  if (run.random.next() < 0.5f) {
-    MUTATION_AD_1(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-                  run.random, c.trial, failed);
-  } else {
-    MUTATION_AD_2(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-                  run.random, c.trial, failed);
-  }
-  if (!failed) offer(run, c.trial, hashes);
+  const bool made =
+      run.random.next() < 0.5f
+          ? MUTATION_AD_1(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.random, c.trial)
+          : MUTATION_AD_2(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.random, c.trial);
+  if (made) offer(run, c.trial, hashes);
 }
 
 }  // namespace

@@ -33,22 +33,20 @@ int count_uses(const Matrix<int>& peaks, int n_residues, int table, int peak) {
   return count_in_column(peaks.column(table), n_residues, peak);
 }
 
-void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
-               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
-               RandomStream& random, std::array<ASSIGNMENT, 2>& children, int& failed) {
-  CROSSOVER(parents[0], parents[1], tables, connections, n_residues, n_tables, n_connections, random, children,
-            failed);
+bool CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
+               const CONNECTION_TABLE& connections, int n_residues, int n_tables, RandomStream& random,
+               std::array<ASSIGNMENT, 2>& children) {
+  return CROSSOVER(parents[0], parents[1], tables, connections, n_residues, n_tables, random, children);
 }
 
-void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Array<SPECTRUM_TABLE>& tables,
-               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int /*n_connections*/,
-               RandomStream& random, std::array<ASSIGNMENT, 2>& children, int& failed) {
+bool CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Array<SPECTRUM_TABLE>& tables,
+               const CONNECTION_TABLE& connections, int n_residues, int n_tables, RandomStream& random,
+               std::array<ASSIGNMENT, 2>& children) {
   const std::array<const ASSIGNMENT*, 2> parents = {&parent_1, &parent_2};
   empty_assignment(children[0]);
   empty_assignment(children[1]);
-  failed = 1;
   const int t = random_index(random, n_tables);
-  if (t > n_tables) return;
+  if (t > n_tables) return false;
   const Matrix<int>& T1 = parent_1.peaks;
   const Matrix<int>& T2 = parent_2.peaks;
   Array<int> L(n_residues);
@@ -61,7 +59,7 @@ void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Arr
     L(m + 1) = r;
     m += static_cast<int>(column_1[r - 1] != column_2[r - 1]);
   }
-  if (m < 2) return;
+  if (m < 2) return false;
   LazyShuffle shuffled(L, m, random);
   const SPECTRUM_TABLE& table = tables(t);
   for (int position = 1; position <= m; ++position) {
@@ -81,9 +79,9 @@ void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Arr
       copy_assignment(*parents[k], child);
       CHANGE_CELL(child, tables, connections, n_tables, n_residues, t, r, proposed[k]);
     }
-    failed = 0;
-    return;
+    return true;
   }
+  return false;
 }
 
 }  // namespace orvelle

@@ -32,16 +32,16 @@ class LazyShuffle {
   RandomStream draws_;
 };
 
-// On success (failed = 0) child k is parent k with the other parent's entry at one residue of one
-// table, its counts updated; on failure (failed = 1) the children are left empty.
-void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
-               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
-               RandomStream& random, std::array<ASSIGNMENT, 2>& children, int& failed);
+// True when child k is parent k with the other parent's entry at one residue of one table, its
+// counts updated; false (the children left empty) when no residue allows the exchange.
+[[nodiscard]] bool CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
+                             const CONNECTION_TABLE& connections, int n_residues, int n_tables, RandomStream& random,
+                             std::array<ASSIGNMENT, 2>& children);
 
 // The same with the parents given where they stand, without copying them first.
-void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Array<SPECTRUM_TABLE>& tables,
-               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
-               RandomStream& random, std::array<ASSIGNMENT, 2>& children, int& failed);
+[[nodiscard]] bool CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2,
+                             const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int n_residues,
+                             int n_tables, RandomStream& random, std::array<ASSIGNMENT, 2>& children);
 
 // How many residues hold `peak` in column `table` of `peaks`.
 int count_uses(const Matrix<int>& peaks, int n_residues, int table, int peak);

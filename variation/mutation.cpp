@@ -22,18 +22,14 @@ bool DRAW_MUTATION(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables
                                  [&uses](int t, int p) { return uses.of(t, p); }, random, change);
 }
 
-void MUTATION(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-              int n_residues, int n_tables, int /*n_connections*/, float null_probability, RandomStream& random,
-              ASSIGNMENT& output, int& failed) {
+bool MUTATION(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+              int n_residues, int n_tables, float null_probability, RandomStream& random, ASSIGNMENT& output) {
   empty_assignment(output);
   CELL_CHANGE change;
-  if (!DRAW_MUTATION(parent.peaks, tables, n_residues, n_tables, null_probability, random, change)) {
-    failed = 1;
-    return;
-  }
-  failed = 0;
+  if (!DRAW_MUTATION(parent.peaks, tables, n_residues, n_tables, null_probability, random, change)) return false;
   copy_assignment(parent, output);
   CHANGE_CELL(output, tables, connections, n_tables, n_residues, change.table, change.residue, change.new_peak);
+  return true;
 }
 
 }  // namespace orvelle

@@ -9,11 +9,11 @@
 
 namespace orvelle {
 
-// On success (failed = 0) `output` is the parent with one entry changed and its counts updated.
-// When no entry of the parent can change at all, failed = 1 and no random number is drawn.
-void MUTATION(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-              int n_residues, int n_tables, int n_connections, float null_probability, RandomStream& random,
-              ASSIGNMENT& output, int& failed);
+// True when `output` is the parent with one entry changed and its counts updated. False when no
+// entry of the parent can change at all; then no random number is drawn.
+[[nodiscard]] bool MUTATION(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables,
+                            const CONNECTION_TABLE& connections, int n_residues, int n_tables, float null_probability,
+                            RandomStream& random, ASSIGNMENT& output);
 
 // One changed entry: cell (residue, table) goes from old_peak to new_peak.
 struct CELL_CHANGE {

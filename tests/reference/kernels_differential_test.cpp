@@ -211,8 +211,8 @@ TEST(KernelsAgainstReference, DuplicateDecisions) {
     for (const ASSIGNMENT& a : A) A_hashes.add(a.hash);
     for (const ASSIGNMENT& b : B) B_hashes.add(b.hash);
     int fast = -1, counted = -1, slow = -1;
-    DELETE_Z_I(candidate, A, B, n_B, n_residues, n_tables, n_A, fast);
-    DELETE_Z_I(candidate, A, A_hashes, B, B_hashes, n_B, n_residues, n_tables, n_A, counted);
+    fast = DELETE_Z_I(candidate, A, B, n_B, n_residues, n_tables, n_A) ? 1 : 0;
+    counted = DELETE_Z_I(candidate, A, A_hashes, B, B_hashes, n_B, n_residues, n_tables, n_A) ? 1 : 0;
     reference::DELETE_Z_I(candidate.peaks, A, B, n_B, n_residues, n_tables, n_A, slow);
     ASSERT_EQ(fast, slow) << "round " << round;
     ASSERT_EQ(counted, slow) << "round " << round;

@@ -224,8 +224,7 @@ void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
   for (int attempt = 1; attempt <= p.n_mc_attempts; ++attempt) {
     for (int i = 1; i <= p.group_size; ++i) {
       int failed = 0;
-      MUTATION(c.GROUP(i), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-               p.null_probability, run.random, trial, failed);
+      failed = MUTATION(c.GROUP(i), run.tables, run.connections, run.n_residues, run.n_tables, p.null_probability, run.random, trial) ? 0 : 1;
       if (failed) continue;
       const float delta = move_delta(w, c.GROUP(i).counts, trial.counts);
       const float u = run.random.next();

@@ -83,22 +83,20 @@ TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
     const int t = test::index_of(local.next(), model.n_tables);
 
     ASSIGNMENT output;
-    int failed = -1;
     random.set(seed);
-    MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-                  model.connections.n_connections, random, output, failed);
+    const bool made = MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, model.n_tables, random, output);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_move_can_start(model, parent.peaks, t)) {
-      ASSERT_EQ(failed, 1);
+      ASSERT_FALSE(made);
       ASSERT_EQ(random.state(), state_after(seed, 1 + placed_in(parent.peaks, model.n_residues, t)))
           << "the table and the shuffle of its placed residues";
     }
-    if (failed == 1) {
+    if (!made) {
       ++failures;
       EXPECT_EQ(output.counts, test::Counts{});
       continue;
     }
-    ASSERT_EQ(failed, 0);
+    ASSERT_TRUE(made);
     ++successes;
     const auto cells = changed_cells(parent.peaks, output.peaks);
     ASSERT_GE(cells.size(), 1u);
@@ -137,21 +135,19 @@ TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
     const int t1 = B(1);
 
     ASSIGNMENT output;
-    int failed = -1;
     random.set(seed);
-    MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-                  model.connections.n_connections, random, output, failed);
+    const bool made = MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, model.n_tables, random, output);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_move_can_start(model, parent.peaks, t1)) {
-      ASSERT_EQ(failed, 1);
+      ASSERT_FALSE(made);
       ASSERT_EQ(random.state(), state_after(seed, model.n_tables + placed_in(parent.peaks, model.n_residues, t1)));
     }
-    if (failed == 1) {
+    if (!made) {
       ++failures;
       EXPECT_EQ(output.counts, test::Counts{});
       continue;
     }
-    ASSERT_EQ(failed, 0);
+    ASSERT_TRUE(made);
     ++successes;
     const std::vector<int> residues = changed_residues(parent.peaks, output.peaks);
     ASSERT_GE(residues.size(), 1u);
@@ -198,12 +194,10 @@ TEST(MutationAd2, OneTableBehavesAsTheMoveWithinOneTable) {
     ASSIGNMENT out1, out2;
     int failed1 = -1, failed2 = -1;
     random.set(seed);
-    MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, 1, model.connections.n_connections, random, out1,
-                  failed1);
+    failed1 = MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, 1, random, out1) ? 0 : 1;
     const std::uint32_t state1 = random.state();
     random.set(seed);
-    MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, 1, model.connections.n_connections, random, out2,
-                  failed2);
+    failed2 = MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, 1, random, out2) ? 0 : 1;
     ASSERT_EQ(failed2, failed1);
     ASSERT_EQ(random.state(), state1);
     if (failed1 == 1) continue;
@@ -250,13 +244,12 @@ TEST(MutationAd1, SmallMoves) {
     for (std::uint32_t i = 1; i <= 12; ++i) {
       const std::uint32_t seed = test::spread_seed(i);
       ASSIGNMENT output;
-      int failed = -1;
       random.set(seed);
-      MUTATION_AD_1(parent, tables, CONNECTION_TABLE{}, 3, 1, 0, random, output, failed);
+      const bool made = MUTATION_AD_1(parent, tables, CONNECTION_TABLE{}, 3, 1, random, output);
       if (c.placed == std::vector<int>{0, 0, 0}) {
         EXPECT_EQ(random.state(), state_after(seed, 1)) << "only the table is drawn";
       }
-      ASSERT_EQ(failed, c.fails ? 1 : 0) << "seed " << seed;
+      ASSERT_EQ(made, !c.fails) << "seed " << seed;
       if (c.fails) continue;
       for (int r = 1; r <= 3; ++r) EXPECT_EQ(output.peaks(r, 1), c.expected[static_cast<std::size_t>(r - 1)]);
       int used = 0;
@@ -305,14 +298,13 @@ TEST(MutationAd2, OtherTablesExchangeAsFarAsCandidatesAllow) {
       random.set(seed);
       SHUFFLE_Y(B, 2, random);
       ASSIGNMENT output;
-      int failed = -1;
       random.set(seed);
-      MUTATION_AD_2(parent, tables, rows, 2, 2, rows.n_connections, random, output, failed);
+      const bool made = MUTATION_AD_2(parent, tables, rows, 2, 2, random, output);
       if (B(1) == 2 && c.fails_first) {
-        EXPECT_EQ(failed, 1) << "seed " << seed;
+        EXPECT_FALSE(made) << "seed " << seed;
         continue;
       }
-      ASSERT_EQ(failed, 0) << "seed " << seed;
+      ASSERT_TRUE(made) << "seed " << seed;
       ++successes;
       EXPECT_EQ(output.peaks(1, 1), 0);
       EXPECT_EQ(output.peaks(2, 1), 1);

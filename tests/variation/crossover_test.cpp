@@ -141,14 +141,12 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
     }
 
     std::array<ASSIGNMENT, 2> children;
-    int failed = -1;
     random.set(seed);
-    CROSSOVER(parents, model.tables, model.connections, model.n_residues, model.n_tables,
-              model.connections.n_connections, random, children, failed);
+    const bool made = CROSSOVER(parents, model.tables, model.connections, model.n_residues, model.n_tables, random, children);
     ASSERT_EQ(random.state(), state_after(seed, 1 + (m >= 2 ? m : 0)));
     ASSERT_TRUE(same_peaks(parents[0], before[0]) && same_peaks(parents[1], before[1]));
     const bool expect_failure = m < 2 || !some_allowed;
-    ASSERT_EQ(failed, expect_failure ? 1 : 0) << "m = " << m;
+    ASSERT_EQ(made, !expect_failure) << "m = " << m;
     if (expect_failure) {
       ++failures;
       continue;
@@ -199,15 +197,14 @@ TEST(Crossover, CapacityAndPreassignmentLeaveOneResidueToExchange) {
     const int t = test::index_of(local.next(), 2);
     saw_table[t] = true;
     std::array<ASSIGNMENT, 2> children;
-    int failed = -1;
     random.set(seed);
-    CROSSOVER(parents, tables, rows, 4, 2, rows.n_connections, random, children, failed);
+    const bool made = CROSSOVER(parents, tables, rows, 4, 2, random, children);
     if (t == 2) {
-      EXPECT_EQ(failed, 1);
+      EXPECT_FALSE(made);
       EXPECT_EQ(random.state(), state_after(seed, 1));
       continue;
     }
-    ASSERT_EQ(failed, 0);
+    ASSERT_TRUE(made);
     EXPECT_EQ(random.state(), state_after(seed, 5)) << "table, then a shuffle of the four differing residues";
     ASSERT_EQ(changed_cells(parents[0].peaks, children[0].peaks), (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(children[0].peaks(2, 1), 0);

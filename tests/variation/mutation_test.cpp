@@ -58,18 +58,16 @@ TEST(Mutation, RandomParentsGiveOneValidChangeOrAFailureWithoutDraws) {
     const std::uint32_t seed = rng();
 
     ASSIGNMENT output;
-    int failed = -1;
     random.set(seed);
-    MUTATION(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-             model.connections.n_connections, q, random, output, failed);
+    const bool made = MUTATION(parent, model.tables, model.connections, model.n_residues, model.n_tables, q, random, output);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_entry_can_change(model, parent.peaks, q)) {
-      ASSERT_EQ(failed, 1);
+      ASSERT_FALSE(made);
       ASSERT_EQ(random.state(), seed == 0 ? 183608127u : seed) << "a failure draws nothing";
       ++failures;
       continue;
     }
-    ASSERT_EQ(failed, 0);
+    ASSERT_TRUE(made);
     ++successes;
     const auto cells = changed_cells(parent.peaks, output.peaks);
     ASSERT_EQ(cells.size(), 1u);
@@ -140,10 +138,9 @@ TEST(Mutation, RedrawsTheEntryWhenItCannotChange) {
         if (next.ends) break;
       }
       ASSIGNMENT output;
-      int failed = -1;
       random.set(seed);
-      MUTATION(parent, tables, rows, 4, 1, 0, c.null_probability, random, output, failed);
-      ASSERT_EQ(failed, 0);
+      const bool made = MUTATION(parent, tables, rows, 4, 1, c.null_probability, random, output);
+      ASSERT_TRUE(made);
       ASSERT_EQ(random.state(), local.state()) << "seed " << seed;
       ASSERT_EQ(changed_cells(parent.peaks, output.peaks), (std::vector<std::pair<int, int>>{{c.changed_residue, 1}}));
       EXPECT_EQ(output.peaks(c.changed_residue, 1), c.new_value);
@@ -199,10 +196,9 @@ TEST(Mutation, FailsWithoutDrawingWhenNothingCanChange) {
     const ASSIGNMENT parent = test::make_individual(c.n_residues, c.n_tables, c.parent);
     ASSIGNMENT output;
     output.counts.Nu = 7;
-    int failed = -1;
     random.set(4242);
-    MUTATION(parent, tables, CONNECTION_TABLE{}, c.n_residues, c.n_tables, 0, c.null_probability, random, output, failed);
-    EXPECT_EQ(failed, 1);
+    const bool made = MUTATION(parent, tables, CONNECTION_TABLE{}, c.n_residues, c.n_tables, c.null_probability, random, output);
+    EXPECT_FALSE(made);
     EXPECT_EQ(random.state(), 4242u);
     EXPECT_EQ(output.counts, test::Counts{});
   }
