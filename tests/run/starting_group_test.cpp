@@ -12,17 +12,18 @@
 #include "common/clock.hpp"
 #include "common/console_line.hpp"
 #include "common/ranf.hpp"
+#include "selection/objective_rows.hpp"
 #include "tests/model/random_model.hpp"
 
 
 namespace orvelle {
 namespace {
 
+// The columns each program ranks its start by (their choice is checked on worked values in
+// tests/selection/objective_rows_test.cpp).
 std::vector<float> objectives_of(Program program, const ASSIGNMENT& a) {
-  const float fourth = program == Program::hybrid
-                           ? -static_cast<float>(a.counts.Ne)
-                           : static_cast<float>(10 * a.counts.Ng - 20 * a.counts.Nb - 3 * a.counts.Ne + a.counts.Nu);
-  return {static_cast<float>(a.counts.Ng), static_cast<float>(a.counts.Nu), -static_cast<float>(a.counts.Nb), fourth};
+  const ObjectiveRow row = program == Program::hybrid ? hybrid_search_row(a.counts) : score_row(a.counts);
+  return std::vector<float>(row.values.begin(), row.values.begin() + row.size);
 }
 
 bool dominates(const std::vector<float>& q, const std::vector<float>& p) {
