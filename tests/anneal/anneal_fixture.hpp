@@ -16,7 +16,7 @@
 #include "anneal/replica_search.hpp"
 #include "common/text.hpp"
 #include "input/candidates.hpp"
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle::anneal_testing {
 

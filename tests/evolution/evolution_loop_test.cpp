@@ -10,12 +10,12 @@
 
 #include "run/table_files.hpp"
 #include "pure/pure_loop.hpp"
-#include "tests/run/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 TEST(FinalRanking, HybridRanksByScoreColumnAndSortsByScore) {
   struct Case {

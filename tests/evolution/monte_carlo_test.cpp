@@ -5,12 +5,12 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/run/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 struct DeltaCase {
   const char* name;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle {
 namespace {

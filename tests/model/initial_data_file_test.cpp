@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "common/text.hpp"
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle {
 namespace {

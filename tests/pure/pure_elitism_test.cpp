@@ -8,13 +8,13 @@
 
 #include "common/ranf.hpp"
 #include "selection/elitism.hpp"
-#include "tests/selection/fixtures.hpp"
+#include "tests/support/candidate_sets.hpp"
 
 namespace orvelle {
 namespace {
 
-using testing::CandidateSet;
-using testing::Counts;
+using test::CandidateSet;
+using test::Counts;
 
 // The next n draws of a stream, read from a copy of it, and that copy's state after them.
 struct Draws {
@@ -158,9 +158,9 @@ TEST(PureElitism, BadConnectionsStillOverrideChanceAfterTheFreeSteps) {
     pure_select(s, offset, ratio, random);
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", m " << m << ", offset " << offset << ", ratio "
                                       << ratio);
-    ASSERT_TRUE(testing::kept_are_distinct_candidates(s));
+    ASSERT_TRUE(test::kept_are_distinct_candidates(s));
     if (offset >= 0) {
-      ASSERT_TRUE(testing::fewer_bad_connections_kept_first(s));
+      ASSERT_TRUE(test::fewer_bad_connections_kept_first(s));
     }
     for (int i = 1; i <= m; ++i) ASSERT_TRUE(std::isfinite(s.crowding_distance(i)));
   }

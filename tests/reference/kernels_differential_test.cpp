@@ -14,7 +14,7 @@
 #include "model/evaluation.hpp"
 #include "selection/pareto.hpp"
 #include "variation/delete_z_i.hpp"
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 #include "tests/reference/reference_kernels.hpp"
 
 namespace orvelle {

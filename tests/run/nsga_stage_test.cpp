@@ -8,12 +8,12 @@
 #include "model/random_start.hpp"
 #include "run/starting_group.hpp"
 #include "selection/elitism.hpp"
-#include "tests/run/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 void set_ranks(RUN& run, const std::vector<int>& orders, const std::vector<float>& distances) {
   for (int i = 1; i <= static_cast<int>(orders.size()); ++i) {

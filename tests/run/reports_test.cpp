@@ -4,12 +4,12 @@
 
 #include <sstream>
 
-#include "tests/run/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 TEST(RangeReport, SmallestAndLargestOfEachCount) {
   const RUN_COLLECTIONS c = group_with_counts({{4, 0, 7, 10}, {1, 3, 2, 12}, {9, 1, 5, 11}});

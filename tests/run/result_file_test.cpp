@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "model/initial_data_file.hpp"
-#include "tests/run/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 Array<ASSIGNMENT> group_of(const std::vector<Columns>& members) {
   Array<ASSIGNMENT> group(static_cast<int>(members.size()));

@@ -12,7 +12,7 @@
 #include "common/clock.hpp"
 #include "common/console_line.hpp"
 #include "common/ranf.hpp"
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle {
 namespace {

@@ -13,7 +13,7 @@
 #include "common/console_line.hpp"
 #include "common/ranf.hpp"
 #include "selection/objective_rows.hpp"
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 
 namespace orvelle {

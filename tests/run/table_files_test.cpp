@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "tests/run/run_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 TEST(TableLineFormat, HoldsTheTableAndColumnCounts) {
   EXPECT_EQ(table_line_format(3, 2), "(i4, a2,(3(i4,2f8.1)),a6)");

@@ -6,13 +6,13 @@
 #include <random>
 #include <vector>
 
-#include "tests/selection/fixtures.hpp"
+#include "tests/support/candidate_sets.hpp"
 
 namespace orvelle {
 namespace {
 
-using testing::CandidateSet;
-using testing::Counts;
+using test::CandidateSet;
+using test::Counts;
 
 void select(CandidateSet& s, int free_step_offset) {
   ELITISM_CHOICE(s.pool, s.group_size, free_step_offset, s.n_candidates, s.chosen, s.pareto_order, s.crowding_distance);
@@ -104,9 +104,9 @@ TEST(Elitism, RandomCandidatesAreKeptOnceAndNeverDropABetterOne) {
     select(s, offset);
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", m " << m << ", offset " << offset);
 
-    ASSERT_TRUE(testing::kept_are_distinct_candidates(s));
+    ASSERT_TRUE(test::kept_are_distinct_candidates(s));
     if (restricted) {
-      ASSERT_TRUE(testing::fewer_bad_connections_kept_first(s));
+      ASSERT_TRUE(test::fewer_bad_connections_kept_first(s));
     }
     const std::vector<int> kept = s.kept_sources();
     for (int c = 1; c <= n_candidates; ++c) {

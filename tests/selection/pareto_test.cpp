@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/selection/fixtures.hpp"
+#include "tests/support/candidate_sets.hpp"
 
 namespace orvelle {
 namespace {
 
-using testing::objective_matrix;
-using testing::Rows;
+using test::objective_matrix;
+using test::Rows;
 
 constexpr int kUntouched = 99;
 

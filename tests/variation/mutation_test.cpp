@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/model/random_model.hpp"
-#include "tests/variation/draws.hpp"
+#include "tests/support/random_model.hpp"
+#include "tests/support/draws.hpp"
 
 namespace orvelle {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/matrix.hpp"
 #include "model/counts.hpp"
 
-namespace orvelle::testing {
+namespace orvelle::test {
 
 using Rows = std::vector<std::vector<float>>;
 
@@ -90,4 +90,4 @@ inline ::testing::AssertionResult fewer_bad_connections_kept_first(const Candida
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace orvelle::testing
+}  // namespace orvelle::test

@@ -1,7 +1,7 @@
 #pragma once
-// Fixtures of the evolution tests: spectrum tables built in memory, a run over them with its
-// collections and candidate tables, group members set from literal matrices, the random
-// stream's position, and a scratch folder for whole runs of the programs.
+// Fixtures of the run and program tests: spectrum tables built in memory, a run over them with its
+// collections and candidate tables, group members set from literal matrices and counts, a
+// stream's state after some draws, and a scratch folder for whole runs of the programs.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -21,7 +21,7 @@
 #include "input/candidates.hpp"
 #include "model/evaluation.hpp"
 
-namespace orvelle::evolution_testing {
+namespace orvelle::test {
 
 struct PeakInput {
   std::vector<float> shifts;  // one per column of the table
@@ -264,4 +264,4 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-}  // namespace orvelle::evolution_testing
+}  // namespace orvelle::test
