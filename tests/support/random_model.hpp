@@ -12,8 +12,8 @@
 //   make_individual(n_residues, n_tables, {{residue, table, peak}, ...})
 //   uses_of(peaks, n_residues, table, peak)       residues holding the peak in the table
 //
-// Random pieces draw from the std::mt19937 they are given, never from the run's RANF stream, so
-// a test can seed RANF independently of how its inputs were made:
+// Random pieces draw from the std::mt19937 they are given, never from a run's RandomStream, so
+// a test can seed the stream it hands in independently of how its inputs were made:
 //   random_model(rng, shape)    a Model of 1..max_residues residues and 1..max_tables tables
 //                               (at least 2 when shape.distinct_tables holds);
 //                               rows join two different tables unless shape.distinct_tables is
