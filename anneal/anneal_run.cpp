@@ -180,10 +180,7 @@ void store_final_assignments(const OBJECTIVE& objective, const FINAL_SET& finals
     set_objective_row(objectives, i, anneal_final_row(a.counts, entry.figure));
     figures.push_back(entry.figure);
   }
-  Array<int> front_size(m), front_members(m);
-  int n_fronts = 0;
-  PARETO(objectives, 4, m, front_size, front_members, n_fronts);
-  ORDER_OF_FRONTS(front_size, front_members, n_fronts, run.collections.pareto_order);
+  ORDER_OF_FRONTS(PARETO(objectives, 4, m), run.collections.pareto_order);
 }
 
 // The end of a likelihood run: as FINISH_RUN, with the likelihood in the final table.

@@ -126,10 +126,9 @@ Matrix<float> ranking_rows(int n, bool one_front, int n_objectives) {
 void BM_Pareto(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Matrix<float> rows = ranking_rows(n, state.range(1) == 1, 4);
-  Array<int> front_size(n), front_members(n);
   int n_fronts = 0;
   for (auto _ : state) {
-    PARETO(rows, 4, n, front_size, front_members, n_fronts);
+    n_fronts = PARETO(rows, 4, n).count;
     benchmark::DoNotOptimize(n_fronts);
   }
   state.counters["fronts"] = n_fronts;
@@ -141,10 +140,9 @@ void BM_ParetoRstr(benchmark::State& state) {
   const Matrix<float> rows = ranking_rows(n, state.range(1) == 1, 3);
   Array<int> restriction(n);
   for (int i = 1; i <= n; ++i) restriction(i) = state.range(1) == 1 ? 0 : i % 7;
-  Array<int> front_size(n), front_members(n);
   int n_fronts = 0;
   for (auto _ : state) {
-    PARETO_RSTR(rows, restriction, 3, n, front_size, front_members, n_fronts);
+    n_fronts = PARETO_RSTR(rows, restriction, 3, n).count;
     benchmark::DoNotOptimize(n_fronts);
   }
   state.counters["fronts"] = n_fronts;

@@ -39,10 +39,10 @@ void RANGE_REPORT(std::ostream& out, const Array<ASSIGNMENT>& GROUP, int group_s
 }
 
 void FINAL_RANKING(const Matrix<float>& objectives, const Array<float>& keys, int group_size, RUN_COLLECTIONS& run) {
-  Array<int> front_size(group_size);
-  Array<int> front_members(group_size);
-  int n_fronts = 0;
-  PARETO(objectives, 4, group_size, front_size, front_members, n_fronts);
+  const Fronts fronts = PARETO(objectives, 4, group_size);
+  const Array<int>& front_size = fronts.size;
+  const Array<int>& front_members = fronts.members;
+  const int n_fronts = fronts.count;
   int P = 0;
   for (int f = 1; f <= n_fronts && group_size >= 1; ++f) {
     const int E = front_size(f);

@@ -17,16 +17,17 @@ void CHOOSE_BY_FRONTS(const Array<Counts>& pool, int group_size, int n_candidate
     pareto_order(i) = 0;
     crowding_distance(i) = 0.0f;
   }
-  Array<int> front_size(n_candidates);
-  Array<int> front_members(n_candidates);
-  int n_fronts = 0;
+  Fronts fronts;
   if (free_step_offset < 0) {
-    PARETO(objectives, n_objectives, n_candidates, front_size, front_members, n_fronts);
+    fronts = PARETO(objectives, n_objectives, n_candidates);
   } else {
     Array<int> bad_connections(n_candidates);
     for (int c = 1; c <= n_candidates; ++c) bad_connections(c) = pool(c).Nb;
-    PARETO_RSTR(objectives, bad_connections, n_objectives, n_candidates, front_size, front_members, n_fronts);
+    fronts = PARETO_RSTR(objectives, bad_connections, n_objectives, n_candidates);
   }
+  const Array<int>& front_size = fronts.size;
+  const Array<int>& front_members = fronts.members;
+  const int n_fronts = fronts.count;
   Matrix<float> rows;
   Array<float> d;
   int filled = 0;

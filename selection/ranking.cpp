@@ -7,10 +7,10 @@ namespace orvelle {
 
 void RANK_BY_FRONTS(const Matrix<float>& objectives, int n_objectives, int n, Array<int>& pareto_order,
                     Array<float>& crowding_distance) {
-  Array<int> front_size(n);
-  Array<int> front_members(n);
-  int n_fronts = 0;
-  PARETO(objectives, n_objectives, n, front_size, front_members, n_fronts);
+  const Fronts fronts = PARETO(objectives, n_objectives, n);
+  const Array<int>& front_size = fronts.size;
+  const Array<int>& front_members = fronts.members;
+  const int n_fronts = fronts.count;
   int offset = 0;
   for (int f = 1; f <= n_fronts && n >= 1; ++f) {
     const int E = front_size(f);

@@ -148,11 +148,11 @@ void expect_pareto_as_reference(std::mt19937& rng, int rounds, int min_n, int ma
     const int n = test::detail::uniform(rng, min_n, max_n);
     const int n_objectives = test::detail::uniform(rng, min_objectives, max_objectives);
     const Matrix<float> rows = random_objectives(rng, n, n_objectives);
-    Array<int> size(n, -1), members(n, -1), ref_size(n, -1), ref_members(n, -1);
-    int fronts = -1, ref_fronts = -1;
-    PARETO(rows, n_objectives, n, size, members, fronts);
+    Array<int> ref_size(n, -1), ref_members(n, -1);
+    int ref_fronts = -1;
+    const Fronts fronts = PARETO(rows, n_objectives, n);
     reference::PARETO(rows, n_objectives, n, ref_size, ref_members, ref_fronts);
-    expect_same_fronts(n, size, members, fronts, ref_size, ref_members, ref_fronts, round);
+    expect_same_fronts(n, fronts.size, fronts.members, fronts.count, ref_size, ref_members, ref_fronts, round);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
@@ -177,11 +177,11 @@ TEST(KernelsAgainstReference, RestrictedParetoFrontsAndMemberOrder) {
     Array<int> restriction(n);
     const int levels = test::detail::uniform(rng, 1, 5);
     for (int i = 1; i <= n; ++i) restriction(i) = test::detail::uniform(rng, 0, levels);
-    Array<int> size(n, -1), members(n, -1), ref_size(n, -1), ref_members(n, -1);
-    int fronts = -1, ref_fronts = -1;
-    PARETO_RSTR(rows, restriction, n_objectives, n, size, members, fronts);
+    Array<int> ref_size(n, -1), ref_members(n, -1);
+    int ref_fronts = -1;
+    const Fronts fronts = PARETO_RSTR(rows, restriction, n_objectives, n);
     reference::PARETO_RSTR(rows, restriction, n_objectives, n, ref_size, ref_members, ref_fronts);
-    expect_same_fronts(n, size, members, fronts, ref_size, ref_members, ref_fronts, round);
+    expect_same_fronts(n, fronts.size, fronts.members, fronts.count, ref_size, ref_members, ref_fronts, round);
   }
 }
 
