@@ -63,10 +63,9 @@ void BM_EvaluatePeakRsd(benchmark::State& state) {
   const ASSIGNMENT& a = run.collections.GROUP(1);
   int residue = 1, table = 1;
   for (auto _ : state) {
-    int g, b, e;
-    EVALUATE_PEAK_RSD(a.peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections,
-                      table, residue, a.peaks(residue, table), g, b, e);
-    benchmark::DoNotOptimize(g + b + e);
+    const Counts counts = EVALUATE_PEAK_RSD(a.peaks, run.tables, run.connections, run.n_tables, run.n_residues,
+                                            run.connections.n_connections, table, residue, a.peaks(residue, table));
+    benchmark::DoNotOptimize(counts.Ng + counts.Nb + counts.Ne);
     if (++table > run.n_tables) table = 1, residue = residue % run.n_residues + 1;
   }
 }

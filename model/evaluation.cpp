@@ -262,17 +262,17 @@ void with_partners(const CONNECTION_TABLE& connections, int n_connections, int t
 
 }  // namespace
 
-void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                       int /*n_tables*/, int n_residues, int n_connections, int table, int residue, int peak,
-                       int& good_count, int& bad_count, int& edge_count) {
+Counts EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables,
+                         const CONNECTION_TABLE& connections, int /*n_tables*/, int n_residues, int n_connections,
+                         int table, int residue, int peak) {
+  Counts counts;
   with_partners(connections, n_connections, table, [&](const TABLE_PARTNERS& partners) {
     const int values[1] = {peak};
-    SlotCounts counts[1];
-    count_slots(W, tables, partners, n_residues, table, residue, values, counts);
-    good_count = counts[0].good;
-    bad_count = counts[0].bad;
-    edge_count = counts[0].edge;
+    SlotCounts slots[1];
+    count_slots(W, tables, partners, n_residues, table, residue, values, slots);
+    counts = {slots[0].good, slots[0].bad, slots[0].edge, 0};
   });
+  return counts;
 }
 
 namespace {

@@ -10,12 +10,12 @@
 
 namespace orvelle {
 
-// The counts that placing `peak` at (residue, table) of W contributes: the number of partner
-// slots (partner table, residue difference) with at least one good row, one bad row and one
-// edge. Callers use it in pairs: count(new) - count(old) is the change of Ng, Nb, Ne.
-void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                       int n_tables, int n_residues, int n_connections, int table, int residue, int peak,
-                       int& good_count, int& bad_count, int& edge_count);
+// The counts that placing `peak` at (residue, table) of W contributes: in Ng, Nb and Ne the number
+// of partner slots (partner table, residue difference) with at least one good row, one bad row
+// and one edge (Nu is 0). Callers use it in pairs: count(new) - count(old) is the change.
+Counts EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables,
+                         const CONNECTION_TABLE& connections, int n_tables, int n_residues, int n_connections,
+                         int table, int residue, int peak);
 
 // Ng, Nb, Ne, Nu of P, building it cell by cell (residue by residue, table by table).
 Counts EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,

@@ -26,10 +26,9 @@ struct Rsd {
 
 Rsd score_cell(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                int table, int residue, int peak) {
-  Rsd r;
-  EVALUATE_PEAK_RSD(W, tables, connections, tables.size(), W.rows(), connections.n_connections, table, residue, peak,
-                    r.good, r.bad, r.edge);
-  return r;
+  const Counts counts = EVALUATE_PEAK_RSD(W, tables, connections, tables.size(), W.rows(), connections.n_connections,
+                                          table, residue, peak);
+  return {counts.Ng, counts.Nb, counts.Ne};
 }
 
 // Two tables of two columns: column 2 of table 1 holds a nucleus of the peak's own residue,

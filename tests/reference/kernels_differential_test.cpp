@@ -41,9 +41,10 @@ TEST(KernelsAgainstReference, PeakScoringOfEveryCellAndValue) {
     for (int r = 1; r <= model.n_residues; ++r) {
       for (int t = 1; t <= model.n_tables; ++t) {
         for (int p = 0; p <= model.tables(t).n_peaks; ++p) {
-          int g, b, e, rg, rb, re;
-          EVALUATE_PEAK_RSD(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
-                            model.connections.n_connections, t, r, p, g, b, e);
+          int rg, rb, re;
+          const Counts fast = EVALUATE_PEAK_RSD(individual.peaks, model.tables, model.connections, model.n_tables,
+                                                model.n_residues, model.connections.n_connections, t, r, p);
+          const int g = fast.Ng, b = fast.Nb, e = fast.Ne;
           reference::EVALUATE_PEAK_RSD(individual.peaks, model.tables, model.connections, model.n_tables,
                                        model.n_residues, model.connections.n_connections, t, r, p, rg, rb, re);
           ASSERT_EQ(g, rg) << "round " << round << " cell " << r << "," << t << " peak " << p;
