@@ -17,7 +17,7 @@
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/output_file.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "common/text.hpp"
 #include "input/candidates.hpp"
 #include "model/initial_data_file.hpp"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "evolution/evolution_loop.hpp"
 #include "evolution/monte_carlo.hpp"
 #include "run/nsga_stage.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "model/evaluation.hpp"
 #include "variation/delete_z_i.hpp"
 #include "variation/mutation.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "common/text.hpp"
 
 namespace orvelle {

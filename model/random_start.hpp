@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
 

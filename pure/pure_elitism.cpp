@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "selection/elitism.hpp"
 #include "selection/objective_rows.hpp"
 

@@ -3,7 +3,7 @@
 // edge count: lucky_ratio x a fresh random number + (1 - lucky_ratio) x the normalised score.
 
 #include "common/array.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "model/counts.hpp"
 
 namespace orvelle {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/console_line.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "variation/additional_mutation.hpp"
 #include "variation/crossover.hpp"
 #include "variation/delete_z_i.hpp"

@@ -8,7 +8,7 @@
 
 #include "common/array.hpp"
 #include "common/clock.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "common/stop.hpp"
 #include "input/connection_table.hpp"
 #include "input/run_parameters.hpp"

@@ -6,7 +6,7 @@
 #include "common/clock.hpp"
 #include "common/console_line.hpp"
 #include "common/free_format_reader.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 
 namespace orvelle {
 

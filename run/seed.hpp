@@ -3,7 +3,7 @@
 
 #include <iosfwd>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "common/stop.hpp"
 
 namespace orvelle {

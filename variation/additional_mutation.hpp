@@ -4,7 +4,7 @@
 // in a random first table and exchanges the two residues' entries in every other table as far as
 // the candidate lists allow.
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"

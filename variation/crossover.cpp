@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "model/evaluation.hpp"
 #include "variation/use_counts.hpp"
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "common/array.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"

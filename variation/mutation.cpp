@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "model/evaluation.hpp"
 #include "variation/use_counts.hpp"
 

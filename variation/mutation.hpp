@@ -2,7 +2,7 @@
 // MUTATION: a new individual from one parent with exactly one entry changed, at a random
 // residue of a random table, to another candidate peak or to no peak.
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"

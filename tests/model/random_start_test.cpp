@@ -11,7 +11,7 @@
 
 #include "common/clock.hpp"
 #include "common/console_line.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "tests/support/random_model.hpp"
 
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "selection/elitism.hpp"
 #include "tests/support/candidate_sets.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "common/formatted_line.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "evolution/monte_carlo.hpp"
 #include "run/run.hpp"
 #include "run/table_files.hpp"

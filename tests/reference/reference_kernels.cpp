@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "evolution/monte_carlo.hpp"
 #include "run/run.hpp"
 #include "variation/mutation.hpp"

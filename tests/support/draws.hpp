@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/matrix.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 
 namespace orvelle::test {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "common/text.hpp"
 #include "run/run.hpp"
 #include "input/candidates.hpp"
