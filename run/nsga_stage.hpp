@@ -1,7 +1,7 @@
 #pragma once
-// The NSGA-II stage: per attempt a mating pool by tournaments, group_size new distinct
-// individuals from crossover, mutation and additional mutation, then the program's elitist
-// selection of the next group from the group and its offspring.
+// The NSGA-II stage that both evolutionary programs run: per attempt a mating pool by tournaments,
+// group_size new distinct individuals from crossover, mutation and additional mutation, then the
+// program's own elitist selection of the next group from the group and its offspring.
 
 #include <functional>
 #include <iosfwd>
