@@ -163,10 +163,8 @@ BENCHMARK(BM_CrowdDist)->Arg(400)->Arg(2000);
 void BM_NsgaAttempt(benchmark::State& state) {
   RUN& run = shared_run("mbp", static_cast<int>(state.range(0)));
   run.parameters.n_nsga_attempts = 1;
-  const Selection select = [](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
-    RUN_COLLECTIONS& c = r.collections;
-    ELITISM_CHOICE(c.pool_counts, r.parameters.group_size, free_step_offset, n_candidates, chosen, c.pareto_order,
-                   c.crowding_distance);
+  const Selection select = [](RUN& r, int n_candidates, int free_step_offset) {
+    return ELITISM_CHOICE(r.collections.pool_counts, r.parameters.group_size, free_step_offset, n_candidates);
   };
   std::ostringstream out;
   for (auto _ : state) NSGA_STAGE(run, 1, select, out);
@@ -193,10 +191,7 @@ void BM_ElitismChoice(benchmark::State& state) {
   FILL_MATING_POOL(run);
   COLLECT_OFFSPRING(run, out);
   for (int i = 1; i <= m; ++i) c.pool_counts(i) = c.GROUP(i).counts;
-  Array<int> chosen(m);
-  for (auto _ : state) {
-    ELITISM_CHOICE(c.pool_counts, m, -1, m + c.n_offspring, chosen, c.pareto_order, c.crowding_distance);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ELITISM_CHOICE(c.pool_counts, m, -1, m + c.n_offspring));
 }
 BENCHMARK(BM_ElitismChoice)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 

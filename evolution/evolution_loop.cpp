@@ -22,10 +22,8 @@ std::array<float, 4> step_weights(const RUN_PARAMETERS& parameters, int step) {
 
 namespace {
 
-void hybrid_selection(RUN& run, int n_candidates, int free_step_offset, Array<int>& chosen) {
-  RUN_COLLECTIONS& c = run.collections;
-  ELITISM_CHOICE(c.pool_counts, run.parameters.group_size, free_step_offset, n_candidates, chosen, c.pareto_order,
-                 c.crowding_distance);
+Choice hybrid_selection(RUN& run, int n_candidates, int free_step_offset) {
+  return ELITISM_CHOICE(run.collections.pool_counts, run.parameters.group_size, free_step_offset, n_candidates);
 }
 
 void step_report(std::ostream& out, const RUN& run, const char* text, int step) {

@@ -21,9 +21,8 @@ void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_rat
   }
 }
 
-void PURE_ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, float lucky_ratio,
-                         int n_candidates, RandomStream& random, Array<int>& chosen, Array<int>& pareto_order,
-                         Array<float>& crowding_distance) {
+Choice PURE_ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, float lucky_ratio,
+                           int n_candidates, RandomStream& random) {
   Array<int> score(n_candidates);
   for (int c = 1; c <= n_candidates; ++c) {
     score(c) = integer_score(pool(c));
@@ -37,8 +36,7 @@ void PURE_ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_ste
     set_objective_row(objectives, c,
                       free_step ? pure_search_row(pool(c), mixed(c)) : pure_restricted_row(pool(c), mixed(c)));
   }
-  CHOOSE_BY_FRONTS(pool, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen, pareto_order,
-                   crowding_distance);
+  return CHOOSE_BY_FRONTS(pool, group_size, n_candidates, objectives, n_objectives, free_step_offset);
 }
 
 }  // namespace orvelle

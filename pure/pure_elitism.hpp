@@ -5,6 +5,7 @@
 #include "common/array.hpp"
 #include "common/random_stream.hpp"
 #include "model/counts.hpp"
+#include "selection/elitism.hpp"
 
 namespace orvelle {
 
@@ -15,8 +16,7 @@ void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_rat
 
 // The pure program's choice: Ng, Nu, -Nb and the mixed objective during the free steps; Ng, Nu
 // and the mixed objective restricted by Nb after them. Draws one random number per candidate.
-void PURE_ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, float lucky_ratio,
-                         int n_candidates, RandomStream& random, Array<int>& chosen, Array<int>& pareto_order,
-                         Array<float>& crowding_distance);
+Choice PURE_ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, float lucky_ratio,
+                         int n_candidates, RandomStream& random);
 
 }  // namespace orvelle

@@ -23,10 +23,9 @@ float LUCKY_RATIO(int step, int n_steps) {
 void RUN_PURE_EVOLUTION(std::ostream& out, RUN& run) {
   for (int step = 1; step <= run.parameters.n_steps; ++step) {
     const float lucky_ratio = LUCKY_RATIO(step, run.parameters.n_steps);
-    const Selection select = [lucky_ratio](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
-      RUN_COLLECTIONS& c = r.collections;
-      PURE_ELITISM_CHOICE(c.pool_counts, r.parameters.group_size, free_step_offset, lucky_ratio, n_candidates, r.random,
-                          chosen, c.pareto_order, c.crowding_distance);
+    const Selection select = [lucky_ratio](RUN& r, int n_candidates, int free_step_offset) {
+      return PURE_ELITISM_CHOICE(r.collections.pool_counts, r.parameters.group_size, free_step_offset, lucky_ratio,
+                                 n_candidates, r.random);
     };
     NSGA_STAGE(run, step, select, out);
     write_separator(out);

@@ -162,15 +162,16 @@ void COLLECT_OFFSPRING(RUN& run, std::ostream& out) {
 void NSGA_STAGE(RUN& run, int step, const Selection& select, std::ostream& out) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  Array<int> chosen(p.group_size);
   for (int attempt = 1; attempt <= p.n_nsga_attempts; ++attempt) {
     set_pool_counts(c, p.group_size);
     FILL_MATING_POOL(run);
     COLLECT_OFFSPRING(run, out);
-    select(run, p.group_size + c.n_offspring, step - p.n_free_steps, chosen);
+    Choice choice = select(run, p.group_size + c.n_offspring, step - p.n_free_steps);
+    c.pareto_order = std::move(choice.pareto_order);
+    c.crowding_distance = std::move(choice.crowding_distance);
     // The chosen candidates become the group; nothing else reads the records they leave.
     for (int i = 1; i <= p.group_size; ++i) {
-      const int k = chosen(i);
+      const int k = choice.chosen(i);
       std::swap(c.next_group(i), k <= p.group_size ? c.GROUP(k) : c.offspring(k - p.group_size));
     }
     std::swap(c.GROUP, c.next_group);

@@ -8,15 +8,13 @@
 
 namespace orvelle {
 
-void CHOOSE_BY_FRONTS(const Array<Counts>& pool, int group_size, int n_candidates, const Matrix<float>& objectives,
-                      int n_objectives, int free_step_offset, Array<int>& chosen, Array<int>& pareto_order,
-                      Array<float>& crowding_distance) {
+Choice CHOOSE_BY_FRONTS(const Array<Counts>& pool, int group_size, int n_candidates, const Matrix<float>& objectives,
+                        int n_objectives, int free_step_offset) {
   const int m = group_size;
-  for (int i = 1; i <= m; ++i) {
-    chosen(i) = 0;
-    pareto_order(i) = 0;
-    crowding_distance(i) = 0.0f;
-  }
+  Choice choice{Array<int>(m), Array<int>(m), Array<float>(m)};
+  Array<int>& chosen = choice.chosen;
+  Array<int>& pareto_order = choice.pareto_order;
+  Array<float>& crowding_distance = choice.crowding_distance;
   Fronts fronts;
   if (free_step_offset < 0) {
     fronts = PARETO(objectives, n_objectives, n_candidates);
@@ -64,20 +62,19 @@ void CHOOSE_BY_FRONTS(const Array<Counts>& pool, int group_size, int n_candidate
       pareto_order(filled + i) = f;
       crowding_distance(filled + i) = d(k);
     }
-    return;
+    return choice;
   }
+  return choice;
 }
 
-void ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, int n_candidates,
-                    Array<int>& chosen, Array<int>& pareto_order, Array<float>& crowding_distance) {
+Choice ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, int n_candidates) {
   const bool free_step = free_step_offset < 0;
   const int n_objectives = free_step ? 4 : 3;
   Matrix<float> objectives(n_candidates, n_objectives);
   for (int c = 1; c <= n_candidates; ++c) {
     set_objective_row(objectives, c, free_step ? hybrid_search_row(pool(c)) : hybrid_restricted_row(pool(c)));
   }
-  CHOOSE_BY_FRONTS(pool, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen, pareto_order,
-                   crowding_distance);
+  return CHOOSE_BY_FRONTS(pool, group_size, n_candidates, objectives, n_objectives, free_step_offset);
 }
 
 }  // namespace orvelle

@@ -79,8 +79,7 @@ TEST(MixedObjectives, AllScoresZeroGiveNormalisedScoreZero) {
 }
 
 void pure_select(CandidateSet& s, int free_step_offset, float lucky_ratio, RandomStream& random) {
-  PURE_ELITISM_CHOICE(s.pool, s.group_size, free_step_offset, lucky_ratio, s.n_candidates, random, s.chosen,
-                      s.pareto_order, s.crowding_distance);
+  s.keep(PURE_ELITISM_CHOICE(s.pool, s.group_size, free_step_offset, lucky_ratio, s.n_candidates, random));
 }
 
 TEST(PureElitism, ScoreTakesThePlaceOfEdges) {
@@ -95,7 +94,7 @@ TEST(PureElitism, ScoreTakesThePlaceOfEdges) {
   for (const Case c : {Case{3, 1}, Case{4, 2}}) {
     const std::vector<Counts> counts = {{5, 0, c.Ne, 5}, {4, 0, 0, 4}};
     CandidateSet hybrid(1, counts);
-    ELITISM_CHOICE(hybrid.pool, 1, -1, 2, hybrid.chosen, hybrid.pareto_order, hybrid.crowding_distance);
+    hybrid.keep(ELITISM_CHOICE(hybrid.pool, 1, -1, 2));
     EXPECT_EQ(hybrid.kept_sources(), (std::vector<int>{2})) << c.Ne;
     for (const int offset : {-1, 0}) {
       CandidateSet s(1, counts);

@@ -162,13 +162,17 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
   int candidates_offered = 0;
   std::vector<Matrix<int>> choice;
   std::vector<Matrix<int>> offered_offspring;
-  const Selection select = [&](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
+  const Selection select = [&](RUN& r, int n_candidates, int free_step_offset) {
     candidates_offered = n_candidates;
     RUN_COLLECTIONS& c = r.collections;
     const int m = r.parameters.group_size;
     for (int j = 1; j <= c.n_offspring; ++j) offered_offspring.push_back(c.offspring(j).peaks);
-    ELITISM_CHOICE(c.pool_counts, m, free_step_offset, n_candidates, chosen, c.pareto_order, c.crowding_distance);
-    for (int i = 1; i <= m; ++i) choice.push_back((chosen(i) <= m ? c.GROUP(chosen(i)) : c.offspring(chosen(i) - m)).peaks);
+    Choice kept = ELITISM_CHOICE(c.pool_counts, m, free_step_offset, n_candidates);
+    for (int i = 1; i <= m; ++i) {
+      const int k = kept.chosen(i);
+      choice.push_back((k <= m ? c.GROUP(k) : c.offspring(k - m)).peaks);
+    }
+    return kept;
   };
   run.random.set(5);
   std::ostringstream out;

@@ -15,7 +15,7 @@ using test::CandidateSet;
 using test::Counts;
 
 void select(CandidateSet& s, int free_step_offset) {
-  ELITISM_CHOICE(s.pool, s.group_size, free_step_offset, s.n_candidates, s.chosen, s.pareto_order, s.crowding_distance);
+  s.keep(ELITISM_CHOICE(s.pool, s.group_size, free_step_offset, s.n_candidates));
 }
 
 TEST(Elitism, GroupOfTwoKeepsBothOffspring) {

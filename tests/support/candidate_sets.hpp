@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/array.hpp"
 #include "common/matrix.hpp"
 #include "model/counts.hpp"
+#include "selection/elitism.hpp"
 
 namespace orvelle::test {
 
@@ -50,6 +52,13 @@ struct CandidateSet {
         pareto_order(m, -1),
         crowding_distance(m, -1.0f) {
     for (int c = 1; c <= n_candidates; ++c) pool(c) = counts[static_cast<std::size_t>(c - 1)];
+  }
+
+  // Takes what a selection returned.
+  void keep(Choice choice) {
+    chosen = std::move(choice.chosen);
+    pareto_order = std::move(choice.pareto_order);
+    crowding_distance = std::move(choice.crowding_distance);
   }
 
   // The candidates kept, in the order of the next group.
