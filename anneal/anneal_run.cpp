@@ -13,18 +13,20 @@
 #include "anneal/confidence_sampling.hpp"
 #include "anneal/replica_search.hpp"
 #include "common/console_line.hpp"
+#include "common/formatted_line.hpp"
 #include "common/free_format_reader.hpp"
 #include "common/input_file.hpp"
 #include "common/output_file.hpp"
-#include "common/ranf.hpp"
-#include "common/formatted_line.hpp"
+#include "common/random_stream.hpp"
 #include "common/text.hpp"
-#include "evolution/output_names.hpp"
-#include "evolution/reports.hpp"
-#include "evolution/run.hpp"
 #include "input/candidates.hpp"
 #include "model/initial_data_file.hpp"
-#include "model/starting_group.hpp"
+#include "model/random_start.hpp"
+#include "run/output_names.hpp"
+#include "run/reports.hpp"
+#include "run/run.hpp"
+#include "run/seed.hpp"
+#include "selection/objective_rows.hpp"
 #include "selection/pareto.hpp"
 
 namespace orvelle {
@@ -52,7 +54,7 @@ bool check_peak_pairs(const RUN& run, Stop& stop) {
 }
 
 bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& stop) {
-  run.program = Program::hybrid;  // its title test accepts a result file of any of the programs
+  run.program = Program::anneal;
   run.parameters = a.files;
   run.parameters.group_size = a.n_replicas;
   run.parameters.pool_size = 0;
@@ -94,13 +96,13 @@ bool starting_matrices(const ANNEAL_PARAMETERS& a, const ANNEAL_CONTEXT& context
   std::vector<int> order;
   if (is_random_start(p.initial_data_file_name)) {
     write_line(out, ConsoleLine().text("Initialize the group RANDOMLY"));
-    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.collections);
+    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.random, run.collections);
     order.resize(static_cast<std::size_t>(p.group_size));
     std::iota(order.begin(), order.end(), 1);
   } else {
     p.group_size = count_result_individuals(p.initial_data_file_name, run.n_residues, run.n_tables);
     CREATE_RUN_COLLECTIONS(p.group_size, 0, run.n_residues, run.n_tables, run.collections);
-    if (!READ_INITIAL_DATA_FILE(Program::hybrid, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
+    if (!READ_INITIAL_DATA_FILE(run.program, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
                                 p.group_size, out, run.collections, stop)) {
       return false;
     }
@@ -140,10 +142,7 @@ void report_starts(const ANNEAL_CONTEXT& context, const std::vector<Matrix<int>>
     a.peaks = starts[static_cast<std::size_t>(k - 1)];
     OBJECTIVE_VALUE value;
     OBJECTIVE_FULL(context.objective, a.peaks, value);
-    a.Ng = value.Ng;
-    a.Nb = value.Nb;
-    a.Ne = value.Ne;
-    a.Nu = value.Nu;
+    a.counts = value.counts;
     const double nats = likelihood_nats(value);
     lowest = k == 1 ? nats : std::min(lowest, nats);
     highest = k == 1 ? nats : std::max(highest, nats);
@@ -177,20 +176,11 @@ void store_final_assignments(const OBJECTIVE& objective, const FINAL_SET& finals
     a.peaks = entry.peaks;
     OBJECTIVE_VALUE value = entry.value;
     OBJECTIVE_COUNTS(objective, entry.peaks, value);
-    a.Ng = value.Ng;
-    a.Nb = value.Nb;
-    a.Ne = value.Ne;
-    a.Nu = value.Nu;
-    objectives(i, 1) = static_cast<float>(a.Ng);
-    objectives(i, 2) = static_cast<float>(a.Nu);
-    objectives(i, 3) = -static_cast<float>(a.Nb);
-    objectives(i, 4) = static_cast<float>(entry.figure);
+    a.counts = value.counts;
+    set_objective_row(objectives, i, anneal_final_row(a.counts, entry.figure));
     figures.push_back(entry.figure);
   }
-  Array<int> front_size(m), front_members(m);
-  int n_fronts = 0;
-  PARETO(objectives, 4, m, front_size, front_members, n_fronts);
-  ORDER_OF_FRONTS(front_size, front_members, n_fronts, run.collections.pareto_order);
+  ORDER_OF_FRONTS(PARETO(objectives, 4, m), run.collections.pareto_order);
 }
 
 // The end of a likelihood run: as FINISH_RUN, with the likelihood in the final table.
@@ -270,7 +260,7 @@ int run_anneal(std::istream& console, std::ostream& out, std::ostream& err) {
   }
 
   std::vector<Matrix<int>> starts;
-  if (!READ_SEED(console, out, run.seed, stop) || !starting_matrices(a, context, out, err, run, starts, stop)) {
+  if (!READ_SEED(console, out, run.seed, run.random, stop) || !starting_matrices(a, context, out, err, run, starts, stop)) {
     return finish_stop(stop, out, err);
   }
   run.start_time = ITIME();

@@ -59,12 +59,11 @@ std::uint8_t classify_link(const Array<SPECTRUM_TABLE>& tables, const CONNECTION
                            Matrix<int>& W, int t, int p, const PARTNER_SLOT& slot, int q) {
   const int partner_residue = 2 + slot.difference;
   W(partner_residue, slot.table) = q;
-  int good = 0, bad = 0, edge = 0;
-  EVALUATE_PEAK_RSD(W, tables, connections, n_tables, 3, connections.n_connections, t, 2, p, good, bad, edge);
+  const Counts counts = EVALUATE_PEAK_RSD(W, tables, connections, n_tables, 3, connections.n_connections, t, 2, p);
   W(partner_residue, slot.table) = 0;
   std::uint8_t link = 0;
-  if (good >= 1) link |= LINK_GOOD;
-  if (bad >= 1) link |= LINK_BAD;
+  if (counts.Ng >= 1) link |= LINK_GOOD;
+  if (counts.Nb >= 1) link |= LINK_BAD;
   return link;
 }
 

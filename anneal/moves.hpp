@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "anneal/anneal_state.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 
 namespace orvelle {
 

@@ -27,8 +27,8 @@ OBJECTIVE make_likelihood_objective(const Array<SPECTRUM_TABLE>& tables, const C
 namespace {
 
 void evaluate_counts(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value) {
-  EVALUATE_IDV(peaks, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues,
-               objective.connections->n_connections, value.Ng, value.Nb, value.Ne, value.Nu);
+  value.counts = EVALUATE_IDV(peaks, *objective.tables, *objective.connections, objective.n_tables,
+                              objective.n_residues, objective.connections->n_connections);
   value.counts_current = true;
 }
 
@@ -47,7 +47,7 @@ void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int
     return;
   }
   ADD_CELL_CHANGE(W, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues, table,
-                  residue, old_peak, new_peak, value.Ng, value.Nb, value.Ne, value.Nu);
+                  residue, old_peak, new_peak, value.counts);
 }
 
 void OBJECTIVE_COUNTS(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value) {
@@ -56,7 +56,7 @@ void OBJECTIVE_COUNTS(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJE
 
 double OBJECTIVE_FIGURE(const OBJECTIVE& objective, const OBJECTIVE_VALUE& value) {
   if (objective.kind == ObjectiveKind::likelihood) return likelihood_nats(value);
-  return 10.0 * value.Ng - 20.0 * value.Nb - 3.0 * value.Ne + value.Nu;
+  return double_score(value.counts);
 }
 
 }  // namespace orvelle

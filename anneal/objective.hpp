@@ -10,6 +10,7 @@
 #include "common/matrix.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
+#include "model/counts.hpp"
 
 namespace orvelle {
 
@@ -25,7 +26,7 @@ struct OBJECTIVE {
 };
 
 struct OBJECTIVE_VALUE {
-  int Ng = 0, Nb = 0, Ne = 0, Nu = 0;
+  Counts counts;
   long long likelihood = 0;  // in LIKELIHOOD_UNIT; 0 for the score
   bool counts_current = true;  // false: the counts are those of an earlier matrix (OBJECTIVE_COUNTS)
   friend bool operator==(const OBJECTIVE_VALUE&, const OBJECTIVE_VALUE&) = default;

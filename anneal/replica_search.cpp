@@ -224,7 +224,11 @@ class Search {
       line.text(likelihood ? " best likelihood:" : " best score:").real(static_cast<float>(best->figure));
       OBJECTIVE_VALUE value = best->value;
       OBJECTIVE_COUNTS(context_.objective, best->peaks, value);
-      line.text(" Ng, Nb, Ne, Nu:").integer(value.Ng).integer(value.Nb).integer(value.Ne).integer(value.Nu);
+      line.text(" Ng, Nb, Ne, Nu:")
+          .integer(value.counts.Ng)
+          .integer(value.counts.Nb)
+          .integer(value.counts.Ne)
+          .integer(value.counts.Nu);
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, " time: %.2f s", elapsed());

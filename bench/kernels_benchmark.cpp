@@ -8,12 +8,13 @@
 #include <sstream>
 #include <string>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "evolution/evolution_loop.hpp"
 #include "evolution/monte_carlo.hpp"
-#include "evolution/nsga_stage.hpp"
-#include "evolution/run.hpp"
+#include "run/nsga_stage.hpp"
+#include "run/run.hpp"
 #include "input/candidates.hpp"
+#include "model/preassigned_peaks.hpp"
 #include "model/evaluation.hpp"
 #include "selection/crowding.hpp"
 #include "selection/elitism.hpp"
@@ -62,10 +63,9 @@ void BM_EvaluatePeakRsd(benchmark::State& state) {
   const ASSIGNMENT& a = run.collections.GROUP(1);
   int residue = 1, table = 1;
   for (auto _ : state) {
-    int g, b, e;
-    EVALUATE_PEAK_RSD(a.peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections,
-                      table, residue, a.peaks(residue, table), g, b, e);
-    benchmark::DoNotOptimize(g + b + e);
+    const Counts counts = EVALUATE_PEAK_RSD(a.peaks, run.tables, run.connections, run.n_tables, run.n_residues,
+                                            run.connections.n_connections, table, residue, a.peaks(residue, table));
+    benchmark::DoNotOptimize(counts.Ng + counts.Nb + counts.Ne);
     if (++table > run.n_tables) table = 1, residue = residue % run.n_residues + 1;
   }
 }
@@ -75,10 +75,9 @@ void BM_EvaluateIdv(benchmark::State& state) {
   RUN& run = shared_run("mbp", 200);
   const ASSIGNMENT& a = run.collections.GROUP(1);
   for (auto _ : state) {
-    int Ng, Nb, Ne, Nu;
-    EVALUATE_IDV(a.peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections, Ng,
-                 Nb, Ne, Nu);
-    benchmark::DoNotOptimize(Ng + Nb + Ne + Nu);
+    const Counts counts =
+        EVALUATE_IDV(a.peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections);
+    benchmark::DoNotOptimize(counts.Ng + counts.Nb + counts.Ne + counts.Nu);
   }
 }
 BENCHMARK(BM_EvaluateIdv);
@@ -88,19 +87,17 @@ void BM_DeleteZI(benchmark::State& state) {
   RUN& run = shared_run("mbp", 200);
   RUN_COLLECTIONS& c = run.collections;
   const int m = run.parameters.group_size;
-  RANSET(7);
+  run.random.set(7);
   for (int j = 1; j <= m; ++j) {
-    int failed = 0;
-    MUTATION(c.GROUP(j), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-             run.parameters.null_probability, c.offspring(j), failed);
+    // A member that cannot change leaves its offspring record empty, which the test skips.
+    static_cast<void>(MUTATION(c.GROUP(j), run.tables, run.connections, run.n_residues, run.n_tables,
+                               run.parameters.null_probability, run.random, c.offspring(j)));
   }
   ASSIGNMENT candidate;
-  int failed = 0;
-  MUTATION(c.GROUP(m / 2), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-           run.parameters.null_probability, candidate, failed);
+  static_cast<void>(MUTATION(c.GROUP(m / 2), run.tables, run.connections, run.n_residues, run.n_tables,
+                             run.parameters.null_probability, run.random, candidate));
   for (auto _ : state) {
-    int rejected = 0;
-    DELETE_Z_I(candidate, c.GROUP, c.offspring, m, run.n_residues, run.n_tables, m, rejected);
+    const bool rejected = DELETE_Z_I(candidate, c.GROUP, c.offspring, m, run.n_residues, run.n_tables, m);
     benchmark::DoNotOptimize(rejected);
   }
 }
@@ -128,10 +125,9 @@ Matrix<float> ranking_rows(int n, bool one_front, int n_objectives) {
 void BM_Pareto(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Matrix<float> rows = ranking_rows(n, state.range(1) == 1, 4);
-  Array<int> front_size(n), front_members(n);
   int n_fronts = 0;
   for (auto _ : state) {
-    PARETO(rows, 4, n, front_size, front_members, n_fronts);
+    n_fronts = PARETO(rows, 4, n).count;
     benchmark::DoNotOptimize(n_fronts);
   }
   state.counters["fronts"] = n_fronts;
@@ -143,10 +139,9 @@ void BM_ParetoRstr(benchmark::State& state) {
   const Matrix<float> rows = ranking_rows(n, state.range(1) == 1, 3);
   Array<int> restriction(n);
   for (int i = 1; i <= n; ++i) restriction(i) = state.range(1) == 1 ? 0 : i % 7;
-  Array<int> front_size(n), front_members(n);
   int n_fronts = 0;
   for (auto _ : state) {
-    PARETO_RSTR(rows, restriction, 3, n, front_size, front_members, n_fronts);
+    n_fronts = PARETO_RSTR(rows, restriction, 3, n).count;
     benchmark::DoNotOptimize(n_fronts);
   }
   state.counters["fronts"] = n_fronts;
@@ -168,10 +163,8 @@ BENCHMARK(BM_CrowdDist)->Arg(400)->Arg(2000);
 void BM_NsgaAttempt(benchmark::State& state) {
   RUN& run = shared_run("mbp", static_cast<int>(state.range(0)));
   run.parameters.n_nsga_attempts = 1;
-  const Selection select = [](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
-    RUN_COLLECTIONS& c = r.collections;
-    ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, r.parameters.group_size, free_step_offset,
-                   n_candidates, chosen, c.pareto_order, c.crowding_distance);
+  const Selection select = [](RUN& r, int n_candidates, int free_step_offset) {
+    return ELITISM_CHOICE(r.collections.pool_counts, r.parameters.group_size, free_step_offset, n_candidates);
   };
   std::ostringstream out;
   for (auto _ : state) NSGA_STAGE(run, 1, select, out);
@@ -197,14 +190,8 @@ void BM_ElitismChoice(benchmark::State& state) {
   std::ostringstream out;
   FILL_MATING_POOL(run);
   COLLECT_OFFSPRING(run, out);
-  for (int i = 1; i <= m; ++i) {
-    c.pool_Ng(i) = c.GROUP(i).Ng, c.pool_Nb(i) = c.GROUP(i).Nb, c.pool_Ne(i) = c.GROUP(i).Ne, c.pool_Nu(i) = c.GROUP(i).Nu;
-  }
-  Array<int> chosen(m);
-  for (auto _ : state) {
-    ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, m, -1, m + c.n_offspring, chosen, c.pareto_order,
-                   c.crowding_distance);
-  }
+  for (int i = 1; i <= m; ++i) c.pool_counts(i) = c.GROUP(i).counts;
+  for (auto _ : state) benchmark::DoNotOptimize(ELITISM_CHOICE(c.pool_counts, m, -1, m + c.n_offspring));
 }
 BENCHMARK(BM_ElitismChoice)->Arg(100)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -4,10 +4,10 @@
 
 #include "common/console_line.hpp"
 #include "evolution/monte_carlo.hpp"
-#include "evolution/nsga_stage.hpp"
-#include "evolution/reports.hpp"
-#include "model/starting_group.hpp"
+#include "run/nsga_stage.hpp"
+#include "run/reports.hpp"
 #include "selection/elitism.hpp"
+#include "selection/objective_rows.hpp"
 
 namespace orvelle {
 
@@ -22,10 +22,8 @@ std::array<float, 4> step_weights(const RUN_PARAMETERS& parameters, int step) {
 
 namespace {
 
-void hybrid_selection(RUN& run, int n_candidates, int free_step_offset, Array<int>& chosen) {
-  RUN_COLLECTIONS& c = run.collections;
-  ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, run.parameters.group_size, free_step_offset,
-                 n_candidates, chosen, c.pareto_order, c.crowding_distance);
+Choice hybrid_selection(RUN& run, int n_candidates, int free_step_offset) {
+  return ELITISM_CHOICE(run.collections.pool_counts, run.parameters.group_size, free_step_offset, n_candidates);
 }
 
 void step_report(std::ostream& out, const RUN& run, const char* text, int step) {
@@ -52,12 +50,9 @@ void HYBRID_FINAL_RANKING(RUN& run) {
   Matrix<float> objectives(m, 4);
   Array<float> keys(m);
   for (int i = 1; i <= m; ++i) {
-    const ASSIGNMENT& a = run.collections.GROUP(i);
-    objectives(i, 1) = static_cast<float>(a.Ng);
-    objectives(i, 2) = static_cast<float>(a.Nu);
-    objectives(i, 3) = -static_cast<float>(a.Nb);
-    objectives(i, 4) = score_of(a);
-    keys(i) = score_of(a);
+    const Counts& counts = run.collections.GROUP(i).counts;
+    set_objective_row(objectives, i, score_row(counts));
+    keys(i) = single_score(counts);
   }
   FINAL_RANKING(objectives, keys, m, run.collections);
 }

@@ -5,7 +5,7 @@
 #include <array>
 #include <iosfwd>
 
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 
 namespace orvelle {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "model/evaluation.hpp"
 #include "variation/delete_z_i.hpp"
 #include "variation/mutation.hpp"
@@ -120,7 +120,7 @@ bool mutant_rejected(const RUN_COLLECTIONS& c, const HASH_COUNTS& hashes, int i,
 
 }  // namespace
 
-float move_delta(const std::array<float, 4>& w, const ASSIGNMENT& current, const ASSIGNMENT& trial) {
+float move_delta(const std::array<float, 4>& w, const Counts& current, const Counts& trial) {
   float delta = w[0] * static_cast<float>(trial.Ng - current.Ng);
   delta = delta + w[1] * static_cast<float>(current.Nb - trial.Nb);
   delta = delta + w[2] * static_cast<float>(current.Ne - trial.Ne);
@@ -147,27 +147,20 @@ void make_moves(RUN& run, const std::array<float, 4>& w, Uses& uses) {
       CELL_CHANGE change;
       const auto uses_of = [&uses, i](int table, int peak) { return uses.of(i, table, peak); };
       if (!DRAW_MUTATION_WITH_USES(current.peaks, run.tables, run.n_residues, run.n_tables, p.null_probability,
-                                   uses_of, change)) {
+                                   uses_of, run.random, change)) {
         continue;
       }
-      ASSIGNMENT counts;  // the mutant's counts (its matrix is never built)
-      counts.Ng = current.Ng;
-      counts.Nb = current.Nb;
-      counts.Ne = current.Ne;
-      counts.Nu = current.Nu;
+      Counts counts = current.counts;  // the mutant's counts (its matrix is never built)
       ADD_CELL_CHANGE(current.peaks, run.tables, run.connections, run.n_tables, run.n_residues, change.table,
-                      change.residue, change.old_peak, change.new_peak, counts.Ng, counts.Nb, counts.Ne, counts.Nu);
-      const float delta = move_delta(w, current, counts);
-      const float u = RANF();
+                      change.residue, change.old_peak, change.new_peak, counts);
+      const float delta = move_delta(w, current.counts, counts);
+      const float u = run.random.next();
       if (!metropolis_accepts(delta, u)) continue;
       const std::uint64_t mutant_hash = current.hash ^ cell_key(change.residue, change.table, change.old_peak) ^
                                         cell_key(change.residue, change.table, change.new_peak);
       if (mutant_rejected(c, hashes, i, change, mutant_hash, p.group_size, run.n_residues, run.n_tables)) continue;
       current.peaks(change.residue, change.table) = change.new_peak;
-      current.Ng = counts.Ng;
-      current.Nb = counts.Nb;
-      current.Ne = counts.Ne;
-      current.Nu = counts.Nu;
+      current.counts = counts;
       hashes.remove(current.hash);
       current.hash = mutant_hash;
       if (hashes.rebuild_wanted()) {

@@ -4,12 +4,12 @@
 
 #include <array>
 
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 
 namespace orvelle {
 
 // The weighted change of a move from `current` to `trial`, summed left to right in single precision.
-float move_delta(const std::array<float, 4>& w, const ASSIGNMENT& current, const ASSIGNMENT& trial);
+float move_delta(const std::array<float, 4>& w, const Counts& current, const Counts& trial);
 
 // Whether a move is accepted against the draw u: exp(delta) >= u in single precision.
 bool metropolis_accepts(float delta, float u);

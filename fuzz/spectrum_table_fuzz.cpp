@@ -9,10 +9,12 @@
 
 #include "fuzz/fuzz_input.hpp"
 #include "input/candidates.hpp"
+#include "model/preassigned_peaks.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
-#include "model/starting_group.hpp"
+#include "model/random_start.hpp"
+#include "run/starting_group.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string sequence = "MQIFVKTLTGKTITLEVEPSDTIENVKAKI";
@@ -37,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int c = 1; c <= 6; ++c) connections.rows(1, c) = row[c - 1];
   orvelle::INDEX_CONNECTION_TABLE(connections);
   orvelle::INDEX_PEAK_OUTCOMES(connections, tables);
-  orvelle::INITIALIZE_RANDOMLY(tables, n_residues, 1, group_size, collections);
+  orvelle::RandomStream random;
+  orvelle::INITIALIZE_RANDOMLY(tables, n_residues, 1, group_size, random, collections);
   orvelle::EVALUATE_AND_RANK_GROUP(orvelle::Program::hybrid, tables, connections, n_residues, 1, group_size,
                                    collections);
   return 0;

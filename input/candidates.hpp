@@ -1,6 +1,6 @@
 #pragma once
-// BUILD_CANDIDATE_TABLES and APPLY_PREASSIGNED_PEAKS: which peaks may stand at which residue,
-// and the peaks whose label names their residue.
+// BUILD_CANDIDATE_TABLES and the pre-assigned peaks: which peaks may stand at which residue, and
+// the peaks whose label names their residue.
 
 #include <iosfwd>
 #include <string>
@@ -9,7 +9,6 @@
 #include "common/array.hpp"
 #include "common/stop.hpp"
 #include "input/spectrum_table.hpp"
-#include "model/assignment.hpp"
 
 namespace orvelle {
 
@@ -20,12 +19,6 @@ void BUILD_CANDIDATE_TABLES(const std::string& sequence, int n_residues, Array<S
 // The residue a peak name assigns: the value of the first four of its digits, or 0 when the name
 // holds no digit.
 int preassigned_residue(const std::string& peak_name);
-
-// Marks every pre-assigned residue (n_candidates = -1), reports it and writes its peak into every
-// individual of the group. Refuses a residue number outside the sequence; of two peaks of one
-// table pre-assigned to the same residue the later one stands.
-bool APPLY_PREASSIGNED_PEAKS(int n_residues, Array<SPECTRUM_TABLE>& tables, Array<ASSIGNMENT>& group,
-                             int group_size, std::ostream& out, Stop& stop);
 
 // Every two peaks of one table pre-assigned to the same residue, as "peaks P and Q of table K are
 // both pre-assigned to residue R" (P the earlier, which the later replaces).

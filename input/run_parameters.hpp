@@ -7,8 +7,9 @@
 
 namespace orvelle {
 
-// The two programs share their start-up; these are the places where they differ.
-enum class Program { hybrid, pure };
+// The three searches share their start-up; these are the places where they differ. The control
+// file of orvelle_hy_plan and orvelle_plan is read here, orvelle_anneal's in anneal/.
+enum class Program { hybrid, pure, anneal };
 
 struct RUN_PARAMETERS {
   std::string control_file_name;   // as typed at the console

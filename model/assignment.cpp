@@ -20,10 +20,7 @@ void CREATE_RUN_COLLECTIONS(int group_size, int pool_size, int n_residues, int n
   run.pareto_order = Array<int>(group_size);
   run.crowding_distance = Array<float>(group_size);
   run.mating_pool = Array<int>(pool_size);
-  run.pool_Ng = Array<int>(2 * group_size);
-  run.pool_Nb = Array<int>(2 * group_size);
-  run.pool_Ne = Array<int>(2 * group_size);
-  run.pool_Nu = Array<int>(2 * group_size);
+  run.pool_counts = Array<Counts>(2 * group_size);
   run.work_peaks = Matrix<int>(n_residues, n_tables);
   run.trial = empty;
   run.parent_pair = {empty, empty};

@@ -6,15 +6,13 @@
 
 #include "common/array.hpp"
 #include "common/matrix.hpp"
+#include "model/counts.hpp"
 
 namespace orvelle {
 
 struct ASSIGNMENT {
   Matrix<int> peaks;  // (residue, table): the peak of the table placed at the residue, 0 for none
-  int Ng = 0;         // good connections
-  int Nb = 0;         // bad connections
-  int Ne = 0;         // edges
-  int Nu = 0;         // used peaks
+  Counts counts;
   // A hash of `peaks`, kept up to date with the counts (set where they are set, changed by every
   // cell change), so that the duplicate test compares whole matrices only when hashes agree.
   std::uint64_t hash = 0;
@@ -41,7 +39,7 @@ inline void copy_assignment(const ASSIGNMENT& source, ASSIGNMENT& target) { targ
 // An operator's output record before it is filled: counts 0 (its matrix is not read again
 // until the record is filled).
 inline void empty_assignment(ASSIGNMENT& record) {
-  record.Ng = record.Nb = record.Ne = record.Nu = 0;
+  record.counts = Counts{};
   record.hash = 0;
 }
 
@@ -59,7 +57,7 @@ struct RUN_COLLECTIONS {
   std::array<ASSIGNMENT, 2> child_pair;
   Matrix<int> work_peaks;
   Array<int> mating_pool;
-  Array<int> pool_Ng, pool_Nb, pool_Ne, pool_Nu;  // group first, offspring after
+  Array<Counts> pool_counts;  // of the group first, the offspring after
 };
 
 // Creates every collection of the run, with every matrix n_residues x n_tables set to 0.

@@ -262,17 +262,17 @@ void with_partners(const CONNECTION_TABLE& connections, int n_connections, int t
 
 }  // namespace
 
-void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                       int /*n_tables*/, int n_residues, int n_connections, int table, int residue, int peak,
-                       int& good_count, int& bad_count, int& edge_count) {
+Counts EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables,
+                         const CONNECTION_TABLE& connections, int /*n_tables*/, int n_residues, int n_connections,
+                         int table, int residue, int peak) {
+  Counts counts;
   with_partners(connections, n_connections, table, [&](const TABLE_PARTNERS& partners) {
     const int values[1] = {peak};
-    SlotCounts counts[1];
-    count_slots(W, tables, partners, n_residues, table, residue, values, counts);
-    good_count = counts[0].good;
-    bad_count = counts[0].bad;
-    edge_count = counts[0].edge;
+    SlotCounts slots[1];
+    count_slots(W, tables, partners, n_residues, table, residue, values, slots);
+    counts = {slots[0].good, slots[0].bad, slots[0].edge, 0};
   });
+  return counts;
 }
 
 namespace {
@@ -280,47 +280,46 @@ namespace {
 // The cell change scored from the shifts, for connection tables without worked-out outcomes.
 [[gnu::noinline]] void add_cell_change_from_shifts(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables,
                                                    const CONNECTION_TABLE& connections, int n_residues, int table,
-                                                   int residue, int old_peak, int new_peak, int& Ng, int& Nb,
-                                                   int& Ne) {
+                                                   int residue, int old_peak, int new_peak, Counts& counts) {
   with_partners(connections, connections.n_connections, table, [&](const TABLE_PARTNERS& partners) {
     if (partners.n_slots <= 64) {
       const CountChange change =
           change_of_small_table(W, tables, partners, n_residues, table, residue, old_peak, new_peak);
-      Ng += change.good;
-      Nb += change.bad;
-      Ne += change.edge;
+      counts.Ng += change.good;
+      counts.Nb += change.bad;
+      counts.Ne += change.edge;
       return;
     }
     const int values[2] = {new_peak, old_peak};
-    SlotCounts counts[2];
-    count_slots(W, tables, partners, n_residues, table, residue, values, counts);
-    Ng += counts[0].good - counts[1].good;
-    Nb += counts[0].bad - counts[1].bad;
-    Ne += counts[0].edge - counts[1].edge;
+    SlotCounts slots[2];
+    count_slots(W, tables, partners, n_residues, table, residue, values, slots);
+    counts.Ng += slots[0].good - slots[1].good;
+    counts.Nb += slots[0].bad - slots[1].bad;
+    counts.Ne += slots[0].edge - slots[1].edge;
   });
 }
 
 }  // namespace
 
 void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                     int /*n_tables*/, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
-                     int& Nb, int& Ne, int& Nu) {
+                     int /*n_tables*/, int n_residues, int table, int residue, int old_peak, int new_peak,
+                     Counts& counts) {
   // The usual case first: the slots' outcomes worked out at start-up for these tables.
   if (connections.outcome_tables == &tables && table <= connections.partners.size()) {
     const CountChange change =
         change_from_outcomes(W, tables(table), connections.partners(table), n_residues, residue, old_peak, new_peak);
-    Ng += change.good;
-    Nb += change.bad;
-    Ne += change.edge;
+    counts.Ng += change.good;
+    counts.Nb += change.bad;
+    counts.Ne += change.edge;
   } else {
-    add_cell_change_from_shifts(W, tables, connections, n_residues, table, residue, old_peak, new_peak, Ng, Nb, Ne);
+    add_cell_change_from_shifts(W, tables, connections, n_residues, table, residue, old_peak, new_peak, counts);
   }
-  Nu += (new_peak != 0 ? 1 : 0) - (old_peak != 0 ? 1 : 0);
+  counts.Nu += (new_peak != 0 ? 1 : 0) - (old_peak != 0 ? 1 : 0);
 }
 
-void EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                  int n_tables, int n_residues, int n_connections, int& Ng, int& Nb, int& Ne, int& Nu) {
-  Ng = Nb = Ne = Nu = 0;
+Counts EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                    int n_tables, int n_residues, int n_connections) {
+  Counts counts;
   Matrix<int> W(n_residues, n_tables);
   const CONNECTION_TABLE* indexed = &connections;
   CONNECTION_TABLE local;
@@ -335,17 +334,18 @@ void EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, con
     for (int t = 1; t <= n_tables; ++t) {
       const int p = P(i, t);
       if (p == 0) continue;
-      ADD_CELL_CHANGE(W, tables, *indexed, n_tables, n_residues, t, i, 0, p, Ng, Nb, Ne, Nu);
+      ADD_CELL_CHANGE(W, tables, *indexed, n_tables, n_residues, t, i, 0, p, counts);
       W(i, t) = p;
     }
   }
+  return counts;
 }
 
 void CHANGE_CELL(ASSIGNMENT& individual, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                  int n_tables, int n_residues, int table, int residue, int new_peak) {
   const int old_peak = individual.peaks(residue, table);
   ADD_CELL_CHANGE(individual.peaks, tables, connections, n_tables, n_residues, table, residue, old_peak, new_peak,
-                  individual.Ng, individual.Nb, individual.Ne, individual.Nu);
+                  individual.counts);
   individual.hash ^= cell_key(residue, table, old_peak) ^ cell_key(residue, table, new_peak);
   individual.peaks(residue, table) = new_peak;
 }

@@ -10,22 +10,21 @@
 
 namespace orvelle {
 
-// The counts that placing `peak` at (residue, table) of W contributes: the number of partner
-// slots (partner table, residue difference) with at least one good row, one bad row and one
-// edge. Callers use it in pairs: count(new) - count(old) is the change of Ng, Nb, Ne.
-void EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                       int n_tables, int n_residues, int n_connections, int table, int residue, int peak,
-                       int& good_count, int& bad_count, int& edge_count);
+// The counts that placing `peak` at (residue, table) of W contributes: in Ng, Nb and Ne the number
+// of partner slots (partner table, residue difference) with at least one good row, one bad row
+// and one edge (Nu is 0). Callers use it in pairs: count(new) - count(old) is the change.
+Counts EVALUATE_PEAK_RSD(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables,
+                         const CONNECTION_TABLE& connections, int n_tables, int n_residues, int n_connections,
+                         int table, int residue, int peak);
 
 // Ng, Nb, Ne, Nu of P, building it cell by cell (residue by residue, table by table).
-void EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                  int n_tables, int n_residues, int n_connections, int& Ng, int& Nb, int& Ne, int& Nu);
+Counts EVALUATE_IDV(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                    int n_tables, int n_residues, int n_connections);
 
 // The change of the counts when cell (residue, table) of W goes from old_peak to new_peak while
-// every other entry stays; W must hold old_peak there. Adds it to the four counts.
+// every other entry stays; W must hold old_peak there. Adds it to `counts`.
 void ADD_CELL_CHANGE(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                     int n_tables, int n_residues, int table, int residue, int old_peak, int new_peak, int& Ng,
-                     int& Nb, int& Ne, int& Nu);
+                     int n_tables, int n_residues, int table, int residue, int old_peak, int new_peak, Counts& counts);
 
 // Changes cell (residue, table) of `individual` to new_peak, updating its counts and its hash.
 void CHANGE_CELL(ASSIGNMENT& individual, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,

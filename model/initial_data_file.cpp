@@ -15,8 +15,8 @@ namespace orvelle {
 
 bool initial_title_accepted(Program program, const std::string& title) {
   const std::string buffer = fit_text(title, FILE_NAME_LENGTH);
-  if (program == Program::hybrid) return buffer.compare(0, 11, "Output_data") == 0;
-  return trim_blanks(buffer) == "Output_data";
+  if (program == Program::pure) return trim_blanks(buffer) == "Output_data";
+  return buffer.compare(0, 11, "Output_data") == 0;
 }
 
 namespace {

@@ -11,8 +11,8 @@
 
 namespace orvelle {
 
-// Whether a result file's title passes the program's test: the hybrid program accepts any token
-// that begins with "Output_data", the pure program only "Output_data" itself.
+// Whether a result file's title passes the program's test: the hybrid program and the anneal
+// accept any token that begins with "Output_data", the pure program only "Output_data" itself.
 bool initial_title_accepted(Program program, const std::string& title);
 
 // Reads group_size x n_tables records of n_residues peak numbers into GROUP. Every value must be

@@ -2,14 +2,16 @@
 
 #include <cstdlib>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "selection/elitism.hpp"
+#include "selection/objective_rows.hpp"
 
 namespace orvelle {
 
-void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_ratio, Array<float>& mixed_objective) {
+void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_ratio, RandomStream& random,
+                      Array<float>& mixed_objective) {
   Array<float> r(n_candidates);
-  for (int c = 1; c <= n_candidates; ++c) r(c) = RANF();
+  for (int c = 1; c <= n_candidates; ++c) r(c) = random.next();
   int max_score = 0;
   for (int c = 1; c <= n_candidates; ++c) max_score = std::max(max_score, std::abs(score(c)));
   const float one_minus_ratio = 1.0f - lucky_ratio;
@@ -19,37 +21,22 @@ void MIXED_OBJECTIVES(const Array<int>& score, int n_candidates, float lucky_rat
   }
 }
 
-void PURE_ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
-                         const Array<int>& pool_Nu, int group_size, int free_step_offset, float lucky_ratio,
-                         int n_candidates, Array<int>& chosen, Array<int>& pareto_order,
-                         Array<float>& crowding_distance) {
+Choice PURE_ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, float lucky_ratio,
+                           int n_candidates, RandomStream& random) {
   Array<int> score(n_candidates);
   for (int c = 1; c <= n_candidates; ++c) {
-    score(c) = 10 * pool_Ng(c) - 20 * pool_Nb(c) - 3 * pool_Ne(c) + pool_Nu(c);
+    score(c) = integer_score(pool(c));
   }
   const bool free_step = free_step_offset < 0;
   const int n_objectives = free_step ? 4 : 3;
+  Array<float> mixed(n_candidates);
+  MIXED_OBJECTIVES(score, n_candidates, lucky_ratio, random, mixed);
   Matrix<float> objectives(n_candidates, n_objectives);
   for (int c = 1; c <= n_candidates; ++c) {
-    objectives(c, 1) = static_cast<float>(pool_Ng(c));
-    objectives(c, 2) = static_cast<float>(pool_Nu(c));
-    if (free_step) objectives(c, 3) = -static_cast<float>(pool_Nb(c));
+    set_objective_row(objectives, c,
+                      free_step ? pure_search_row(pool(c), mixed(c)) : pure_restricted_row(pool(c), mixed(c)));
   }
-  Array<float> mixed(n_candidates);
-  MIXED_OBJECTIVES(score, n_candidates, lucky_ratio, mixed);
-  for (int c = 1; c <= n_candidates; ++c) objectives(c, n_objectives) = mixed(c);
-  CHOOSE_BY_FRONTS(pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen,
-                   pareto_order, crowding_distance);
-}
-
-void PURE_ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
-                  const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
-                  int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
-                  Array<int>& pareto_order, Array<float>& crowding_distance, float lucky_ratio, int n_candidates) {
-  Array<int> chosen(group_size);
-  PURE_ELITISM_CHOICE(pool_Ng, pool_Nb, pool_Ne, pool_Nu, group_size, free_step_offset, lucky_ratio, n_candidates,
-                      chosen, pareto_order, crowding_distance);
-  COPY_CHOSEN(GROUP, offspring, chosen, group_size, next_group);
+  return CHOOSE_BY_FRONTS(pool, group_size, n_candidates, objectives, n_objectives, free_step_offset);
 }
 
 }  // namespace orvelle

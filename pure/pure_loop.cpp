@@ -4,10 +4,10 @@
 #include <ostream>
 
 #include "common/console_line.hpp"
-#include "evolution/nsga_stage.hpp"
-#include "evolution/reports.hpp"
-#include "model/starting_group.hpp"
 #include "pure/pure_elitism.hpp"
+#include "run/nsga_stage.hpp"
+#include "run/reports.hpp"
+#include "selection/objective_rows.hpp"
 
 namespace orvelle {
 
@@ -23,10 +23,9 @@ float LUCKY_RATIO(int step, int n_steps) {
 void RUN_PURE_EVOLUTION(std::ostream& out, RUN& run) {
   for (int step = 1; step <= run.parameters.n_steps; ++step) {
     const float lucky_ratio = LUCKY_RATIO(step, run.parameters.n_steps);
-    const Selection select = [lucky_ratio](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
-      RUN_COLLECTIONS& c = r.collections;
-      PURE_ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, r.parameters.group_size, free_step_offset,
-                          lucky_ratio, n_candidates, chosen, c.pareto_order, c.crowding_distance);
+    const Selection select = [lucky_ratio](RUN& r, int n_candidates, int free_step_offset) {
+      return PURE_ELITISM_CHOICE(r.collections.pool_counts, r.parameters.group_size, free_step_offset, lucky_ratio,
+                                 n_candidates, r.random);
     };
     NSGA_STAGE(run, step, select, out);
     write_separator(out);
@@ -41,12 +40,9 @@ void PURE_FINAL_RANKING(RUN& run) {
   Matrix<float> objectives(m, 4);
   Array<float> keys(m);
   for (int i = 1; i <= m; ++i) {
-    const ASSIGNMENT& a = run.collections.GROUP(i);
-    objectives(i, 1) = static_cast<float>(a.Ng);
-    objectives(i, 2) = score_of(a);
-    objectives(i, 3) = static_cast<float>(a.Nu);
-    objectives(i, 4) = -static_cast<float>(a.Nb);
-    keys(i) = static_cast<float>(a.Nb);
+    const Counts& counts = run.collections.GROUP(i).counts;
+    set_objective_row(objectives, i, pure_final_row(counts));
+    keys(i) = static_cast<float>(counts.Nb);
   }
   FINAL_RANKING(objectives, keys, m, run.collections);
 }

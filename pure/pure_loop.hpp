@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 
 namespace orvelle {
 

@@ -3,32 +3,29 @@
 #include <limits>
 
 #include "selection/crowding.hpp"
+#include "selection/objective_rows.hpp"
 #include "selection/pareto.hpp"
 
 namespace orvelle {
 
-const ASSIGNMENT& elitism_candidate(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring,
-                                    int group_size, int c) {
-  return c <= group_size ? GROUP(c) : offspring(c - group_size);
-}
-
-void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidates, const Matrix<float>& objectives,
-                      int n_objectives, int free_step_offset, Array<int>& chosen, Array<int>& pareto_order,
-                      Array<float>& crowding_distance) {
+Choice CHOOSE_BY_FRONTS(const Array<Counts>& pool, int group_size, int n_candidates, const Matrix<float>& objectives,
+                        int n_objectives, int free_step_offset) {
   const int m = group_size;
-  for (int i = 1; i <= m; ++i) {
-    chosen(i) = 0;
-    pareto_order(i) = 0;
-    crowding_distance(i) = 0.0f;
-  }
-  Array<int> front_size(n_candidates);
-  Array<int> front_members(n_candidates);
-  int n_fronts = 0;
+  Choice choice{Array<int>(m), Array<int>(m), Array<float>(m)};
+  Array<int>& chosen = choice.chosen;
+  Array<int>& pareto_order = choice.pareto_order;
+  Array<float>& crowding_distance = choice.crowding_distance;
+  Fronts fronts;
   if (free_step_offset < 0) {
-    PARETO(objectives, n_objectives, n_candidates, front_size, front_members, n_fronts);
+    fronts = PARETO(objectives, n_objectives, n_candidates);
   } else {
-    PARETO_RSTR(objectives, pool_Nb, n_objectives, n_candidates, front_size, front_members, n_fronts);
+    Array<int> bad_connections(n_candidates);
+    for (int c = 1; c <= n_candidates; ++c) bad_connections(c) = pool(c).Nb;
+    fronts = PARETO_RSTR(objectives, bad_connections, n_objectives, n_candidates);
   }
+  const Array<int>& front_size = fronts.size;
+  const Array<int>& front_members = fronts.members;
+  const int n_fronts = fronts.count;
   Matrix<float> rows;
   Array<float> d;
   int filled = 0;
@@ -65,45 +62,19 @@ void CHOOSE_BY_FRONTS(const Array<int>& pool_Nb, int group_size, int n_candidate
       pareto_order(filled + i) = f;
       crowding_distance(filled + i) = d(k);
     }
-    return;
+    return choice;
   }
+  return choice;
 }
 
-void COPY_CHOSEN(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& chosen,
-                 int group_size, Array<ASSIGNMENT>& next_group) {
-  for (int i = 1; i <= group_size; ++i) {
-    copy_assignment(elitism_candidate(GROUP, offspring, group_size, chosen(i)), next_group(i));
-  }
-}
-
-void ELITISM_CHOICE(const Array<int>& pool_Ng, const Array<int>& pool_Nb, const Array<int>& pool_Ne,
-                    const Array<int>& pool_Nu, int group_size, int free_step_offset, int n_candidates,
-                    Array<int>& chosen, Array<int>& pareto_order, Array<float>& crowding_distance) {
+Choice ELITISM_CHOICE(const Array<Counts>& pool, int group_size, int free_step_offset, int n_candidates) {
   const bool free_step = free_step_offset < 0;
   const int n_objectives = free_step ? 4 : 3;
   Matrix<float> objectives(n_candidates, n_objectives);
   for (int c = 1; c <= n_candidates; ++c) {
-    objectives(c, 1) = static_cast<float>(pool_Ng(c));
-    objectives(c, 2) = static_cast<float>(pool_Nu(c));
-    if (free_step) {
-      objectives(c, 3) = -static_cast<float>(pool_Nb(c));
-      objectives(c, 4) = -static_cast<float>(pool_Ne(c));
-    } else {
-      objectives(c, 3) = -static_cast<float>(pool_Ne(c));
-    }
+    set_objective_row(objectives, c, free_step ? hybrid_search_row(pool(c)) : hybrid_restricted_row(pool(c)));
   }
-  CHOOSE_BY_FRONTS(pool_Nb, group_size, n_candidates, objectives, n_objectives, free_step_offset, chosen,
-                   pareto_order, crowding_distance);
-}
-
-void ELITISM(const Array<ASSIGNMENT>& GROUP, const Array<ASSIGNMENT>& offspring, const Array<int>& pool_Ng,
-             const Array<int>& pool_Nb, const Array<int>& pool_Ne, const Array<int>& pool_Nu, int group_size,
-             int /*n_residues*/, int /*n_tables*/, int free_step_offset, Array<ASSIGNMENT>& next_group,
-             Array<int>& pareto_order, Array<float>& crowding_distance, int n_candidates) {
-  Array<int> chosen(group_size);
-  ELITISM_CHOICE(pool_Ng, pool_Nb, pool_Ne, pool_Nu, group_size, free_step_offset, n_candidates, chosen, pareto_order,
-                 crowding_distance);
-  COPY_CHOSEN(GROUP, offspring, chosen, group_size, next_group);
+  return CHOOSE_BY_FRONTS(pool, group_size, n_candidates, objectives, n_objectives, free_step_offset);
 }
 
 }  // namespace orvelle

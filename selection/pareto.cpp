@@ -441,9 +441,10 @@ void sort_into_fronts_fast(const Matrix<float>& objectives, int n_objectives, in
 
 }  // namespace
 
-void PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals, Array<int>& front_size,
-            Array<int>& front_members, int& n_fronts) {
-  sort_into_fronts_fast(objectives, n_objectives, n_individuals, front_size, front_members, n_fronts);
+Fronts PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals) {
+  Fronts fronts{Array<int>(n_individuals), Array<int>(n_individuals), 0};
+  sort_into_fronts_fast(objectives, n_objectives, n_individuals, fronts.size, fronts.members, fronts.count);
+  return fronts;
 }
 
 // Every individual with a smaller restriction dominates every one with a larger, so the fronts
@@ -451,11 +452,15 @@ void PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals
 // value in ascending order: the first front of a value becomes free, in ascending order of its
 // members, when the last front of the smaller values is peeled, and within one value the peeling
 // goes as for the objectives alone.
-void PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction, int n_objectives, int n_individuals,
-                 Array<int>& front_size, Array<int>& front_members, int& n_fronts) {
+Fronts PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction, int n_objectives,
+                   int n_individuals) {
+  Fronts result{Array<int>(n_individuals), Array<int>(n_individuals), 0};
+  Array<int>& front_size = result.size;
+  Array<int>& front_members = result.members;
+  int& n_fronts = result.count;
   if (n_individuals < 1) {
     n_fronts = 1;
-    return;
+    return result;
   }
   for (int f = 1; f <= n_individuals; ++f) front_size(f) = 0, front_members(f) = 0;
   std::vector<int> order(static_cast<std::size_t>(n_individuals));
@@ -481,13 +486,13 @@ void PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction,
     placed += n;
     first = last;
   }
+  return result;
 }
 
-void ORDER_OF_FRONTS(const Array<int>& front_size, const Array<int>& front_members, int n_fronts,
-                     Array<int>& order_of_individual) {
+void ORDER_OF_FRONTS(const Fronts& fronts, Array<int>& order_of_individual) {
   int position = 0;
-  for (int f = 1; f <= n_fronts; ++f) {
-    for (int k = 1; k <= front_size(f); ++k) order_of_individual(front_members(++position)) = f;
+  for (int f = 1; f <= fronts.count; ++f) {
+    for (int k = 1; k <= fronts.size(f); ++k) order_of_individual(fronts.members(++position)) = f;
   }
 }
 

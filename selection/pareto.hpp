@@ -8,16 +8,22 @@
 
 namespace orvelle {
 
-void PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals, Array<int>& front_size,
-            Array<int>& front_members, int& n_fronts);
+// The fronts of n individuals: `members` lists the individuals front by front, front f holding
+// size(f) of them, for f = 1..count.
+struct Fronts {
+  Array<int> size;
+  Array<int> members;
+  int count = 0;
+};
+
+Fronts PARETO(const Matrix<float>& objectives, int n_objectives, int n_individuals);
 
 // As PARETO, with `restriction` above every objective: a smaller value dominates a larger one.
-void PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction, int n_objectives, int n_individuals,
-                 Array<int>& front_size, Array<int>& front_members, int& n_fronts);
+Fronts PARETO_RSTR(const Matrix<float>& objectives, const Array<int>& restriction, int n_objectives,
+                   int n_individuals);
 
 // Pareto order of each individual from the ordering's result (individual i gets the number of
 // the front that lists it).
-void ORDER_OF_FRONTS(const Array<int>& front_size, const Array<int>& front_members, int n_fronts,
-                     Array<int>& order_of_individual);
+void ORDER_OF_FRONTS(const Fronts& fronts, Array<int>& order_of_individual);
 
 }  // namespace orvelle

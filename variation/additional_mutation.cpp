@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "model/evaluation.hpp"
 #include "variation/crossover.hpp"
 
@@ -19,7 +19,8 @@ struct PeakMove {
 
 // Looks for a move in table t of W, trying the placed residues in shuffled order. False when no
 // residue gives one or the move found would change nothing.
-bool find_peak_move(const Matrix<int>& W, const SPECTRUM_TABLE& table, int t, int n_residues, PeakMove& move) {
+bool find_peak_move(const Matrix<int>& W, const SPECTRUM_TABLE& table, int t, int n_residues, RandomStream& random,
+                    PeakMove& move) {
   move = PeakMove{};
   Array<int> L(n_residues);
   int m = 0;
@@ -31,7 +32,7 @@ bool find_peak_move(const Matrix<int>& W, const SPECTRUM_TABLE& table, int t, in
     m += static_cast<int>(column[r - 1] != 0);
   }
   if (m == 0) return false;
-  LazyShuffle shuffled(L, m);
+  LazyShuffle shuffled(L, m, random);
   bool found = false;
   for (int position = 1; position <= m && !found; ++position) {
     move.F = shuffled.at(position);
@@ -42,7 +43,7 @@ bool find_peak_move(const Matrix<int>& W, const SPECTRUM_TABLE& table, int t, in
       continue;
     }
     do {
-      move.V = table.candidate_residues(random_index(table.n_candidate_residues(G)), G);
+      move.V = table.candidate_residues(random_index(random, table.n_candidate_residues(G)), G);
     } while (move.V == move.F);
     const int H = W(move.V, t);
     move.old_V = H;
@@ -75,33 +76,30 @@ bool is_candidate_residue(const SPECTRUM_TABLE& table, int peak, int residue) {
   return false;
 }
 
-void MUTATION_AD_1(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                   int n_residues, int n_tables, int /*n_connections*/, ASSIGNMENT& output, int& failed) {
+bool MUTATION_AD_1(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                   int n_residues, int n_tables, RandomStream& random, ASSIGNMENT& output) {
   empty_assignment(output);
-  failed = 1;
-  const int t = random_index(n_tables);
-  if (t > n_tables) return;
+  const int t = random_index(random, n_tables);
+  if (t > n_tables) return false;
   PeakMove move;
-  if (!find_peak_move(parent.peaks, tables(t), t, n_residues, move)) return;
-  failed = 0;
+  if (!find_peak_move(parent.peaks, tables(t), t, n_residues, random, move)) return false;
   copy_assignment(parent, output);
   apply_change(output, tables, connections, n_residues, n_tables, move.F, t, move.new_F);
   apply_change(output, tables, connections, n_residues, n_tables, move.V, t, move.new_V);
+  return true;
 }
 
-void MUTATION_AD_2(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-                   int n_residues, int n_tables, int /*n_connections*/, ASSIGNMENT& output, int& failed) {
+bool MUTATION_AD_2(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+                   int n_residues, int n_tables, RandomStream& random, ASSIGNMENT& output) {
   empty_assignment(output);
-  failed = 1;
   Array<int> B(n_tables);
   for (int t = 1; t <= n_tables; ++t) B(t) = t;
-  SHUFFLE_Y(B, n_tables);
-  if (n_tables < 1) return;
+  SHUFFLE_Y(B, n_tables, random);
+  if (n_tables < 1) return false;
   const int t1 = B(1);
   const Matrix<int>& W = parent.peaks;
   PeakMove move;
-  if (!find_peak_move(W, tables(t1), t1, n_residues, move)) return;
-  failed = 0;
+  if (!find_peak_move(W, tables(t1), t1, n_residues, random, move)) return false;
   const int F = move.F;
   const int V = move.V;
   // new_entry(t, 1) goes to residue F, new_entry(t, 2) to residue V.
@@ -125,6 +123,7 @@ void MUTATION_AD_2(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables
     apply_change(output, tables, connections, n_residues, n_tables, F, t, new_entry(t, 1));
     apply_change(output, tables, connections, n_residues, n_tables, V, t, new_entry(t, 2));
   }
+  return true;
 }
 
 }  // namespace orvelle

@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "model/evaluation.hpp"
 #include "variation/use_counts.hpp"
 
 namespace orvelle {
 
-void SHUFFLE_Y(Array<int>& y, int n) {
+void SHUFFLE_Y(Array<int>& y, int n, RandomStream& random) {
   for (int i = 1; i <= n; ++i) {
-    const int k = i + static_cast<int>(RANF() * static_cast<float>(n - i + 1));
+    const int k = i + static_cast<int>(random.next() * static_cast<float>(n - i + 1));
     std::swap(y(i), y(k));
   }
 }
 
-LazyShuffle::LazyShuffle(Array<int>& y, int n) : y_(y), n_(n), draws_(run_random_stream()) {
-  if (n > 0) run_random_stream().skip(static_cast<std::uint64_t>(n));
+LazyShuffle::LazyShuffle(Array<int>& y, int n, RandomStream& random) : y_(y), n_(n), draws_(random) {
+  if (n > 0) random.skip(static_cast<std::uint64_t>(n));
 }
 
 int LazyShuffle::at(int i) {
@@ -33,21 +33,20 @@ int count_uses(const Matrix<int>& peaks, int n_residues, int table, int peak) {
   return count_in_column(peaks.column(table), n_residues, peak);
 }
 
-void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
-               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
-               std::array<ASSIGNMENT, 2>& children, int& failed) {
-  CROSSOVER(parents[0], parents[1], tables, connections, n_residues, n_tables, n_connections, children, failed);
+bool CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
+               const CONNECTION_TABLE& connections, int n_residues, int n_tables, RandomStream& random,
+               std::array<ASSIGNMENT, 2>& children) {
+  return CROSSOVER(parents[0], parents[1], tables, connections, n_residues, n_tables, random, children);
 }
 
-void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Array<SPECTRUM_TABLE>& tables,
-               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int /*n_connections*/,
-               std::array<ASSIGNMENT, 2>& children, int& failed) {
+bool CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Array<SPECTRUM_TABLE>& tables,
+               const CONNECTION_TABLE& connections, int n_residues, int n_tables, RandomStream& random,
+               std::array<ASSIGNMENT, 2>& children) {
   const std::array<const ASSIGNMENT*, 2> parents = {&parent_1, &parent_2};
   empty_assignment(children[0]);
   empty_assignment(children[1]);
-  failed = 1;
-  const int t = random_index(n_tables);
-  if (t > n_tables) return;
+  const int t = random_index(random, n_tables);
+  if (t > n_tables) return false;
   const Matrix<int>& T1 = parent_1.peaks;
   const Matrix<int>& T2 = parent_2.peaks;
   Array<int> L(n_residues);
@@ -60,8 +59,8 @@ void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Arr
     L(m + 1) = r;
     m += static_cast<int>(column_1[r - 1] != column_2[r - 1]);
   }
-  if (m < 2) return;
-  LazyShuffle shuffled(L, m);
+  if (m < 2) return false;
+  LazyShuffle shuffled(L, m, random);
   const SPECTRUM_TABLE& table = tables(t);
   for (int position = 1; position <= m; ++position) {
     const int r = shuffled.at(position);
@@ -80,9 +79,9 @@ void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Arr
       copy_assignment(*parents[k], child);
       CHANGE_CELL(child, tables, connections, n_tables, n_residues, t, r, proposed[k]);
     }
-    failed = 0;
-    return;
+    return true;
   }
+  return false;
 }
 
 }  // namespace orvelle

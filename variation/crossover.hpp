@@ -5,7 +5,7 @@
 #include <array>
 
 #include "common/array.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
@@ -13,15 +13,15 @@
 namespace orvelle {
 
 // Permutes y(1..n) in place with exactly n draws; n < 1 does nothing.
-void SHUFFLE_Y(Array<int>& y, int n);
+void SHUFFLE_Y(Array<int>& y, int n, RandomStream& random);
 
 // SHUFFLE_Y's permutation settled one position at a time, for callers that read the list from
-// the front and mostly stop after a few entries. The run's stream moves on at once past the n
+// the front and mostly stop after a few entries. The given stream moves on at once past the n
 // draws SHUFFLE_Y makes, so every later draw is the one it would be; the list's positions are
 // settled from a copy of the stream as they are read.
 class LazyShuffle {
  public:
-  LazyShuffle(Array<int>& y, int n);
+  LazyShuffle(Array<int>& y, int n, RandomStream& random);
   // y(i) as SHUFFLE_Y leaves it; positions are read in ascending order, each at most n.
   int at(int i);
 
@@ -32,16 +32,16 @@ class LazyShuffle {
   RandomStream draws_;
 };
 
-// On success (failed = 0) child k is parent k with the other parent's entry at one residue of one
-// table, its counts updated; on failure (failed = 1) the children are left empty.
-void CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
-               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
-               std::array<ASSIGNMENT, 2>& children, int& failed);
+// True when child k is parent k with the other parent's entry at one residue of one table, its
+// counts updated; false (the children left empty) when no residue allows the exchange.
+[[nodiscard]] bool CROSSOVER(const std::array<ASSIGNMENT, 2>& parents, const Array<SPECTRUM_TABLE>& tables,
+                             const CONNECTION_TABLE& connections, int n_residues, int n_tables, RandomStream& random,
+                             std::array<ASSIGNMENT, 2>& children);
 
 // The same with the parents given where they stand, without copying them first.
-void CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2, const Array<SPECTRUM_TABLE>& tables,
-               const CONNECTION_TABLE& connections, int n_residues, int n_tables, int n_connections,
-               std::array<ASSIGNMENT, 2>& children, int& failed);
+[[nodiscard]] bool CROSSOVER(const ASSIGNMENT& parent_1, const ASSIGNMENT& parent_2,
+                             const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections, int n_residues,
+                             int n_tables, RandomStream& random, std::array<ASSIGNMENT, 2>& children);
 
 // How many residues hold `peak` in column `table` of `peaks`.
 int count_uses(const Matrix<int>& peaks, int n_residues, int table, int peak);

@@ -31,16 +31,13 @@ bool equal_entries(const Matrix<int>& x, const Matrix<int>& y, int n_residues, i
   return true;
 }
 
-void DELETE_Z_I(const Matrix<int>& candidate, std::uint64_t candidate_hash, const Array<ASSIGNMENT>& A,
-                const Array<ASSIGNMENT>& B, int n_B, int n_residues, int n_tables, int n_A, int& rejected) {
+bool DELETE_Z_I(const Matrix<int>& candidate, std::uint64_t candidate_hash, const Array<ASSIGNMENT>& A,
+                const Array<ASSIGNMENT>& B, int n_B, int n_residues, int n_tables, int n_A) {
   assert(candidate_hash == PEAKS_HASH(candidate));
-  rejected = 1;
   // An empty matrix hashes to 0 and others rarely do: only a zero hash needs the entry-by-entry test.
-  if (candidate_hash == 0 && all_zero(candidate)) return;
-  if (equal_to_any(candidate, candidate_hash, A, n_A, n_residues, n_tables)) return;
-  rejected = 0;
-  if (n_B < 2) return;
-  if (equal_to_any(candidate, candidate_hash, B, n_B, n_residues, n_tables)) rejected = 1;
+  if (candidate_hash == 0 && all_zero(candidate)) return true;
+  if (equal_to_any(candidate, candidate_hash, A, n_A, n_residues, n_tables)) return true;
+  return n_B >= 2 && equal_to_any(candidate, candidate_hash, B, n_B, n_residues, n_tables);
 }
 
 void HASH_COUNTS::reset(int records) {
@@ -81,17 +78,14 @@ bool HASH_COUNTS::contains(std::uint64_t hash) const {
   return slot.count > 0;
 }
 
-void DELETE_Z_I(const ASSIGNMENT& candidate, const Array<ASSIGNMENT>& A, const HASH_COUNTS& A_hashes,
+bool DELETE_Z_I(const ASSIGNMENT& candidate, const Array<ASSIGNMENT>& A, const HASH_COUNTS& A_hashes,
                 const Array<ASSIGNMENT>& B, const HASH_COUNTS& B_hashes, int n_B, int n_residues, int n_tables,
-                int n_A, int& rejected) {
+                int n_A) {
   const std::uint64_t hash = candidate.hash;
   assert(hash == PEAKS_HASH(candidate.peaks));
-  rejected = 1;
-  if (hash == 0 && all_zero(candidate.peaks)) return;
-  if (A_hashes.contains(hash) && equal_to_any(candidate.peaks, hash, A, n_A, n_residues, n_tables)) return;
-  rejected = 0;
-  if (n_B < 2) return;
-  if (B_hashes.contains(hash) && equal_to_any(candidate.peaks, hash, B, n_B, n_residues, n_tables)) rejected = 1;
+  if (hash == 0 && all_zero(candidate.peaks)) return true;
+  if (A_hashes.contains(hash) && equal_to_any(candidate.peaks, hash, A, n_A, n_residues, n_tables)) return true;
+  return n_B >= 2 && B_hashes.contains(hash) && equal_to_any(candidate.peaks, hash, B, n_B, n_residues, n_tables);
 }
 
 }  // namespace orvelle

@@ -1,5 +1,5 @@
 #pragma once
-// DELETE_Z_I: refuses a new individual that places no peak, or whose matrix equals that of a
+// DELETE_Z_I (delete the duplicate): refuses a new individual that places no peak, or whose matrix equals that of a
 // group member or (once at least two are stored) of an offspring made so far. Matrices are
 // compared entry by entry only where their hashes agree.
 
@@ -12,13 +12,14 @@
 
 namespace orvelle {
 
-// `candidate_hash` is PEAKS_HASH(candidate); every record of A and B carries its own hash.
-void DELETE_Z_I(const Matrix<int>& candidate, std::uint64_t candidate_hash, const Array<ASSIGNMENT>& A,
-                const Array<ASSIGNMENT>& B, int n_B, int n_residues, int n_tables, int n_A, int& rejected);
+// True when the candidate is refused. `candidate_hash` is PEAKS_HASH(candidate); every record of A
+// and B carries its own hash.
+[[nodiscard]] bool DELETE_Z_I(const Matrix<int>& candidate, std::uint64_t candidate_hash, const Array<ASSIGNMENT>& A,
+                              const Array<ASSIGNMENT>& B, int n_B, int n_residues, int n_tables, int n_A);
 
-inline void DELETE_Z_I(const ASSIGNMENT& candidate, const Array<ASSIGNMENT>& A, const Array<ASSIGNMENT>& B, int n_B,
-                       int n_residues, int n_tables, int n_A, int& rejected) {
-  DELETE_Z_I(candidate.peaks, candidate.hash, A, B, n_B, n_residues, n_tables, n_A, rejected);
+[[nodiscard]] inline bool DELETE_Z_I(const ASSIGNMENT& candidate, const Array<ASSIGNMENT>& A,
+                                     const Array<ASSIGNMENT>& B, int n_B, int n_residues, int n_tables, int n_A) {
+  return DELETE_Z_I(candidate.peaks, candidate.hash, A, B, n_B, n_residues, n_tables, n_A);
 }
 
 // How many records of a collection hold each matrix hash: an open-addressing table that lets
@@ -46,9 +47,9 @@ class HASH_COUNTS {
 
 // DELETE_Z_I with the hashes of A(1..n_A) and B(1..n_B) counted beforehand: matrices are compared
 // only with the records whose hash equals the candidate's.
-void DELETE_Z_I(const ASSIGNMENT& candidate, const Array<ASSIGNMENT>& A, const HASH_COUNTS& A_hashes,
-                const Array<ASSIGNMENT>& B, const HASH_COUNTS& B_hashes, int n_B, int n_residues, int n_tables,
-                int n_A, int& rejected);
+[[nodiscard]] bool DELETE_Z_I(const ASSIGNMENT& candidate, const Array<ASSIGNMENT>& A, const HASH_COUNTS& A_hashes,
+                              const Array<ASSIGNMENT>& B, const HASH_COUNTS& B_hashes, int n_B, int n_residues,
+                              int n_tables, int n_A);
 
 // Whether the matrices agree in every entry of the first n_residues rows and n_tables columns.
 bool equal_entries(const Matrix<int>& x, const Matrix<int>& y, int n_residues, int n_tables);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "model/evaluation.hpp"
 #include "variation/use_counts.hpp"
 
@@ -16,24 +16,20 @@ bool mutation_can_change(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& 
 }
 
 bool DRAW_MUTATION(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables,
-                   float null_probability, CELL_CHANGE& change) {
+                   float null_probability, RandomStream& random, CELL_CHANGE& change) {
   UseCounts uses(peaks, tables, n_residues);
   return DRAW_MUTATION_WITH_USES(peaks, tables, n_residues, n_tables, null_probability,
-                                 [&uses](int t, int p) { return uses.of(t, p); }, change);
+                                 [&uses](int t, int p) { return uses.of(t, p); }, random, change);
 }
 
-void MUTATION(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-              int n_residues, int n_tables, int /*n_connections*/, float null_probability, ASSIGNMENT& output,
-              int& failed) {
+bool MUTATION(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
+              int n_residues, int n_tables, float null_probability, RandomStream& random, ASSIGNMENT& output) {
   empty_assignment(output);
   CELL_CHANGE change;
-  if (!DRAW_MUTATION(parent.peaks, tables, n_residues, n_tables, null_probability, change)) {
-    failed = 1;
-    return;
-  }
-  failed = 0;
+  if (!DRAW_MUTATION(parent.peaks, tables, n_residues, n_tables, null_probability, random, change)) return false;
   copy_assignment(parent, output);
   CHANGE_CELL(output, tables, connections, n_tables, n_residues, change.table, change.residue, change.new_peak);
+  return true;
 }
 
 }  // namespace orvelle

@@ -2,18 +2,18 @@
 // MUTATION: a new individual from one parent with exactly one entry changed, at a random
 // residue of a random table, to another candidate peak or to no peak.
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
 
 namespace orvelle {
 
-// On success (failed = 0) `output` is the parent with one entry changed and its counts updated.
-// When no entry of the parent can change at all, failed = 1 and no random number is drawn.
-void MUTATION(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
-              int n_residues, int n_tables, int n_connections, float null_probability, ASSIGNMENT& output,
-              int& failed);
+// True when `output` is the parent with one entry changed and its counts updated. False when no
+// entry of the parent can change at all; then no random number is drawn.
+[[nodiscard]] bool MUTATION(const ASSIGNMENT& parent, const Array<SPECTRUM_TABLE>& tables,
+                            const CONNECTION_TABLE& connections, int n_residues, int n_tables, float null_probability,
+                            RandomStream& random, ASSIGNMENT& output);
 
 // One changed entry: cell (residue, table) goes from old_peak to new_peak.
 struct CELL_CHANGE {
@@ -26,13 +26,14 @@ struct CELL_CHANGE {
 // The draws of MUTATION on a matrix: the entry to change and its new value. False, with no draw
 // made, when no entry can change.
 bool DRAW_MUTATION(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables,
-                   float null_probability, CELL_CHANGE& change);
+                   float null_probability, RandomStream& random, CELL_CHANGE& change);
 
 // The same, with `uses_of(table, peak)` telling how many residues of the matrix hold the peak in
 // the table (the Monte Carlo stage keeps these counts up to date instead of counting).
 template <typename Uses>
 bool DRAW_MUTATION_WITH_USES(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues,
-                             int n_tables, float null_probability, Uses&& uses_of, CELL_CHANGE& change);
+                             int n_tables, float null_probability, Uses&& uses_of, RandomStream& random,
+                             CELL_CHANGE& change);
 
 
 // Whether some entry of `peaks` can be changed by MUTATION (decided without drawing).
@@ -80,11 +81,12 @@ bool mutation_can_change_with_uses(const Matrix<int>& peaks, const Array<SPECTRU
 
 template <typename Uses>
 bool DRAW_MUTATION_WITH_USES(const Matrix<int>& peaks, const Array<SPECTRUM_TABLE>& tables, int n_residues,
-                             int n_tables, float null_probability, Uses&& uses_of, CELL_CHANGE& change) {
+                             int n_tables, float null_probability, Uses&& uses_of, RandomStream& random,
+                             CELL_CHANGE& change) {
   if (!mutation_can_change_with_uses(peaks, tables, n_residues, n_tables, null_probability, uses_of)) return false;
   while (true) {
-    const int r = random_index(n_residues);
-    const int t = random_index(n_tables);
+    const int r = random_index(random, n_residues);
+    const int t = random_index(random, n_tables);
     const SPECTRUM_TABLE& table = tables(t);
     const int nc = table.n_candidates(r);
     if (nc < 1) continue;
@@ -92,10 +94,10 @@ bool DRAW_MUTATION_WITH_USES(const Matrix<int>& peaks, const Array<SPECTRUM_TABL
     if (!value_draw_can_differ(&table.candidates(1, r), nc, old_peak, null_probability)) continue;
     int new_peak = old_peak;
     do {
-      if (RANF() < null_probability) {
+      if (random.next() < null_probability) {
         new_peak = 0;
       } else {
-        new_peak = table.candidates(random_index(nc), r);
+        new_peak = table.candidates(random_index(random, nc), r);
       }
     } while (new_peak == old_peak);
     if (new_peak != 0 && uses_of(t, new_peak) == table.capacity(new_peak)) continue;

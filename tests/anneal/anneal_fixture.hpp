@@ -16,7 +16,7 @@
 #include "anneal/replica_search.hpp"
 #include "common/text.hpp"
 #include "input/candidates.hpp"
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle::anneal_testing {
 
@@ -104,7 +104,7 @@ inline void expect_invariants(const test::Model& model, const ANNEAL_CONTEXT& co
     }
     OBJECTIVE_COUNTS(context.objective, state.peaks, value);
     const test::Counts full = test::evaluate(model, state.peaks);
-    ASSERT_EQ((test::Counts{value.Ng, value.Nb, value.Ne, value.Nu}), full);
+    ASSERT_EQ((value.counts), full);
   }
 }
 

@@ -12,7 +12,7 @@ ANNEAL_STATE state_with(int peak, int figure) {
   ANNEAL_STATE state;
   state.peaks = Matrix<int>(1, 1, peak);
   state.hash = matrix_hash(state.peaks);
-  state.value.Ng = figure;
+  state.value.counts.Ng = figure;
   return state;
 }
 
@@ -37,7 +37,7 @@ TEST(FinalSet, KeepsTheBestDistinctStatesBestFirst) {
   EXPECT_EQ(ranked_peaks(set), (std::vector<int>{1, 7, 4}));
   ASSERT_NE(best_entry(set), nullptr);
   EXPECT_EQ(best_entry(set)->figure, 50.0);
-  EXPECT_EQ(best_entry(set)->value.Ng, 50);
+  EXPECT_EQ(best_entry(set)->value.counts.Ng, 50);
   EXPECT_TRUE(would_enter(set, 31.0));
   EXPECT_FALSE(would_enter(set, 30.0));
 }

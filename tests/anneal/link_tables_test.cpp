@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle::consensus {
 namespace {

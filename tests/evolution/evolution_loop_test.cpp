@@ -8,14 +8,41 @@
 #include <limits>
 #include <sstream>
 
-#include "evolution/table_files.hpp"
+#include "run/table_files.hpp"
 #include "pure/pure_loop.hpp"
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
+
+TEST(FinalRanking, HybridRanksByScoreColumnAndSortsByScore) {
+  struct Case {
+    const char* name;
+    std::vector<Counts> counts;
+    std::vector<int> order, fronts;
+  } const cases[] = {
+      // Scores 10 Ng - 20 Nb - 3 Ne + Nu: 20, 5, 8, 5. Members 1 to 3 are incomparable; member 3
+      // dominates member 4 (equal Ng, Nu, Nb, higher score). Front 1 sorted by score is 2, 3, 1.
+      {"sorted by score within a front",
+       {{2, 0, 0, 0}, {0, 0, 0, 5}, {1, 0, 1, 1}, {1, 0, 2, 1}},
+       {2, 3, 1, 4},
+       {1, 1, 1, 2}},
+      // Scores 5 and -2: member 1 dominates member 2 through the score, though it has more edges
+      // (a ranking by -Ne would put both in one front, member 2 first).
+      {"the fourth column is the score", {{2, 0, 5, 0}, {1, 0, 4, 0}}, {1, 2}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    const int m = static_cast<int>(c.counts.size());
+    RUN run;
+    run.parameters.group_size = m;
+    run.collections = group_with_counts(c.counts);
+    HYBRID_FINAL_RANKING(run);
+    EXPECT_EQ(member_order(run.collections, m), c.order) << c.name;
+    EXPECT_EQ(run.collections.pareto_order.values(), c.fronts) << c.name;
+  }
+}
 
 TEST(StepWeights, MoveLinearlyFromOneIncrementAboveTheMinimumToTheMaximum) {
   RUN_PARAMETERS p;

@@ -5,52 +5,43 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
-
-ASSIGNMENT with_counts(int Ng, int Nb, int Ne, int Nu) {
-  ASSIGNMENT a;
-  a.Ng = Ng;
-  a.Nb = Nb;
-  a.Ne = Ne;
-  a.Nu = Nu;
-  return a;
-}
+using namespace test;
 
 struct DeltaCase {
   const char* name;
   std::array<float, 4> w;
-  ASSIGNMENT current, trial;
+  Counts current, trial;
   float expected;
 };
 
 TEST(MoveDelta, WeighsEachCountChangeInItsDirection) {
   const std::array<float, 4> w{1.0f, 2.0f, 3.0f, 4.0f};
-  const ASSIGNMENT base = with_counts(5, 5, 5, 5);
+  const Counts base{5, 5, 5, 5};
   const DeltaCase cases[] = {
-      {"more good connections raise it", w, base, with_counts(6, 5, 5, 5), 1.0f},
-      {"more bad connections lower it", w, base, with_counts(5, 6, 5, 5), -2.0f},
-      {"more edges lower it", w, base, with_counts(5, 5, 6, 5), -3.0f},
-      {"more used peaks raise it", w, base, with_counts(5, 5, 5, 6), 4.0f},
+      {"more good connections raise it", w, base, Counts{6, 5, 5, 5}, 1.0f},
+      {"more bad connections lower it", w, base, Counts{5, 6, 5, 5}, -2.0f},
+      {"more edges lower it", w, base, Counts{5, 5, 6, 5}, -3.0f},
+      {"more used peaks raise it", w, base, Counts{5, 5, 5, 6}, 4.0f},
       {"no change gives zero", w, base, base, 0.0f},
-      {"all four at once", w, base, with_counts(7, 4, 3, 2), 2.0f + 2.0f + 6.0f - 12.0f},
+      {"all four at once", w, base, Counts{7, 4, 3, 2}, 2.0f + 2.0f + 6.0f - 12.0f},
       // 1e8 + 1 rounds back to 1e8 in single precision, so the sum taken left to right is
       // (1e8 + 1 - 1e8) + 1 = 1; any other order or a double accumulator gives 2.
       {"summed left to right in single precision",
        {1e8f, 1.0f, 1e8f, 1.0f},
-       with_counts(0, 1, 0, 0),
-       with_counts(1, 0, 1, 1),
+       Counts{0, 1, 0, 0},
+       Counts{1, 0, 1, 1},
        1.0f},
       // The difference 16777216 is formed in integers first; converting 16777217 and 1 to single
       // precision before subtracting would give 16777215.
       {"differences formed in integers",
        {1.0f, 0.0f, 0.0f, 0.0f},
-       with_counts(1, 0, 0, 0),
-       with_counts(16777217, 0, 0, 0),
+       Counts{1, 0, 0, 0},
+       Counts{16777217, 0, 0, 0},
        16777216.0f},
   };
   for (const DeltaCase& c : cases) EXPECT_EQ(move_delta(c.w, c.current, c.trial), c.expected) << c.name;
@@ -103,12 +94,12 @@ TEST(MonteCarloStage, AcceptsEveryNonDuplicateMoveWhenDeltaIsNotNegative) {
   for (const auto& w : weights) {
     RUN run = full_group_run(0.5f);
     const Array<ASSIGNMENT> before = copy_of_group(run);
-    RANSET(4711);
+    run.random.set(4711);
     MONTE_CARLO_STAGE(run, w);
     for (int i = 1; i <= 3; ++i) {
       const ASSIGNMENT& a = run.collections.GROUP(i);
       EXPECT_EQ(entries_differing(a.peaks, before(i).peaks), 1) << "member " << i << ", w4 " << w[3];
-      EXPECT_EQ(counts_of(a), evaluated_counts(run, a.peaks)) << "member " << i;
+      EXPECT_EQ(a.counts, evaluated_counts(run, a.peaks)) << "member " << i;
     }
   }
 }
@@ -119,10 +110,10 @@ TEST(MonteCarloStage, RefusesWorseMovesAndDrawsOneNumberAfterEachMutation) {
   // acceptance draw follows.
   RUN run = full_group_run(1.0f);
   const Array<ASSIGNMENT> before = copy_of_group(run);
-  RANSET(4711);
+  run.random.set(4711);
   MONTE_CARLO_STAGE(run, {0.0f, 0.0f, 0.0f, 1000.0f});
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(run.collections.GROUP(i).peaks, before(i).peaks) << "member " << i;
-  EXPECT_EQ(stream_state(), state_after(4711, 3 * 4));
+  EXPECT_EQ(run.random.state(), state_after(4711, 3 * 4));
 }
 
 TEST(MonteCarloStage, AcceptsAWorseMoveWhenExpOfDeltaMeetsTheDrawThatFollowsTheMutation) {
@@ -135,7 +126,7 @@ TEST(MonteCarloStage, AcceptsAWorseMoveWhenExpOfDeltaMeetsTheDrawThatFollowsTheM
     const Array<ASSIGNMENT> before = copy_of_group(run);
     RandomStream replay;
     replay.set(seed);
-    RANSET(seed);
+    run.random.set(seed);
     MONTE_CARLO_STAGE(run, {0.0f, 0.0f, 0.0f, 0.7f});
     for (int i = 1; i <= 3; ++i) {
       for (int d = 1; d <= 3; ++d) replay.next();
@@ -160,7 +151,7 @@ TEST(MonteCarloStage, RejectsAMoveThatDuplicatesAnotherMember) {
   run.parameters.n_mc_attempts = 1;
   set_member(run, 1, {{1, 3}});
   set_member(run, 2, {{0, 3}});  // cannot move: its only free entry is already null
-  RANSET(99);
+  run.random.set(99);
   MONTE_CARLO_STAGE(run, w);
   EXPECT_EQ(run.collections.GROUP(1).peaks, peaks_of({{1, 3}})) << "the move would copy member 2";
   EXPECT_EQ(run.collections.GROUP(2).peaks, peaks_of({{0, 3}}));
@@ -168,10 +159,10 @@ TEST(MonteCarloStage, RejectsAMoveThatDuplicatesAnotherMember) {
   // Member 1 moves first and becomes (0, 3); member 2 then makes the same matrix, which is now a
   // duplicate of the replaced member 1.
   set_member(run, 2, {{2, 3}});
-  RANSET(99);
+  run.random.set(99);
   MONTE_CARLO_STAGE(run, w);
   EXPECT_EQ(run.collections.GROUP(1).peaks, peaks_of({{0, 3}}));
-  EXPECT_EQ(run.collections.GROUP(1).Nu, 1);
+  EXPECT_EQ(run.collections.GROUP(1).counts.Nu, 1);
   EXPECT_EQ(run.collections.GROUP(2).peaks, peaks_of({{2, 3}}));
 }
 
@@ -179,13 +170,13 @@ TEST(MonteCarloStage, NoAttemptsChangeNothingAndDrawNothing) {
   RUN run = full_group_run(0.5f);
   run.parameters.n_mc_attempts = 0;
   const Array<ASSIGNMENT> before = copy_of_group(run);
-  RANSET(4711);
+  run.random.set(4711);
   MONTE_CARLO_STAGE(run, {0.0f, 0.0f, 0.0f, 0.0f});
   for (int i = 1; i <= 3; ++i) {
     EXPECT_EQ(run.collections.GROUP(i).peaks, before(i).peaks);
-    EXPECT_EQ(counts_of(run.collections.GROUP(i)), counts_of(before(i)));
+    EXPECT_EQ(run.collections.GROUP(i).counts, before(i).counts);
   }
-  EXPECT_EQ(stream_state(), state_after(4711, 0));
+  EXPECT_EQ(run.random.state(), state_after(4711, 0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "input/candidates.hpp"
+#include "model/preassigned_peaks.hpp"
 #include "model/assignment.hpp"
 #include "tests/common/scratch_folder.hpp"
 

@@ -1,4 +1,5 @@
 #include "input/candidates.hpp"
+#include "model/preassigned_peaks.hpp"
 
 #include <gtest/gtest.h>
 

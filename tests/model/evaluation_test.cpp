@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle {
 namespace {
@@ -26,10 +26,9 @@ struct Rsd {
 
 Rsd score_cell(const Matrix<int>& W, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                int table, int residue, int peak) {
-  Rsd r;
-  EVALUATE_PEAK_RSD(W, tables, connections, tables.size(), W.rows(), connections.n_connections, table, residue, peak,
-                    r.good, r.bad, r.edge);
-  return r;
+  const Counts counts = EVALUATE_PEAK_RSD(W, tables, connections, tables.size(), W.rows(), connections.n_connections,
+                                          table, residue, peak);
+  return {counts.Ng, counts.Nb, counts.Ne};
 }
 
 // Two tables of two columns: column 2 of table 1 holds a nucleus of the peak's own residue,
@@ -135,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 Counts evaluate_idv(const Matrix<int>& P, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& rows) {
   Counts c;
-  EVALUATE_IDV(P, tables, rows, tables.size(), P.rows(), rows.n_connections, c.Ng, c.Nb, c.Ne, c.Nu);
+  c = EVALUATE_IDV(P, tables, rows, tables.size(), P.rows(), rows.n_connections);
   return c;
 }
 
@@ -193,7 +192,7 @@ Counts build_by_changes(const test::Model& model, Matrix<int> from, const Matrix
   std::shuffle(cells.begin(), cells.end(), rng);
   for (const auto& [r, t] : cells) {
     ADD_CELL_CHANGE(from, model.tables, model.connections, model.n_tables, model.n_residues, t, r, from(r, t), to(r, t),
-                    start.Ng, start.Nb, start.Ne, start.Nu);
+                    start);
     from(r, t) = to(r, t);
   }
   return start;

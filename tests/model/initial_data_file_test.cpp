@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "common/text.hpp"
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle {
 namespace {
@@ -59,7 +59,8 @@ TEST_F(ReadInitialDataFile, TitleTestOfEachProgram) {
   } cases[] = {{Program::hybrid, "Output_data", true},  {Program::hybrid, "Output_data2", true},
                {Program::hybrid, "Output_dat", false},  {Program::hybrid, "output_data", false},
                {Program::pure, "Output_data", true},    {Program::pure, "Output_data2", false},
-               {Program::pure, "'  Output_data '", true}};
+               {Program::pure, "'  Output_data '", true}, {Program::anneal, "Output_data2", true},
+               {Program::anneal, "Output_dat", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     stop_ = Stop{};

@@ -6,25 +6,24 @@
 #include <random>
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "selection/elitism.hpp"
-#include "tests/selection/fixtures.hpp"
+#include "tests/support/candidate_sets.hpp"
 
 namespace orvelle {
 namespace {
 
-using testing::CandidateSet;
-using testing::Counts;
+using test::CandidateSet;
+using test::Counts;
 
-// The draws the next n calls of RANF will give, read from a copy of the run's stream, and that
-// copy's state after them.
+// The next n draws of a stream, read from a copy of it, and that copy's state after them.
 struct Draws {
   std::vector<float> values;
   std::uint32_t state_after = 0;
 };
 
-Draws next_draws(int n) {
-  RandomStream copy = run_random_stream();
+Draws next_draws(const RandomStream& random, int n) {
+  RandomStream copy = random;
   Draws d;
   for (int i = 0; i < n; ++i) d.values.push_back(copy.next());
   d.state_after = copy.state();
@@ -38,22 +37,24 @@ Array<int> scores(const std::vector<int>& values) {
 }
 
 TEST(MixedObjectives, RatioZeroGivesTheNormalisedScore) {
-  RANSET(4242u);
-  const Draws draws = next_draws(3);
+  RandomStream random;
+  random.set(4242u);
+  const Draws draws = next_draws(random, 3);
   Array<float> mixed(3);
-  MIXED_OBJECTIVES(scores({10, -20, 5}), 3, 0.0f, mixed);
+  MIXED_OBJECTIVES(scores({10, -20, 5}), 3, 0.0f, random, mixed);
   EXPECT_EQ(mixed.values(), (std::vector<float>{0.5f, -1.0f, 0.25f}));
-  EXPECT_EQ(run_random_stream().state(), draws.state_after) << "the draws are made at ratio 0 too";
+  EXPECT_EQ(random.state(), draws.state_after) << "the draws are made at ratio 0 too";
 }
 
 TEST(MixedObjectives, BlendsOneDrawPerCandidateWithTheScore) {
   const std::vector<int> score = {10, -20, 5, 0, 17};
   for (const float ratio : {0.0f, 0.25f, 0.6f, 1.0f}) {
-    RANSET(99u);
-    const Draws draws = next_draws(5);
+    RandomStream random;
+    random.set(99u);
+    const Draws draws = next_draws(random, 5);
     Array<float> mixed(5);
-    MIXED_OBJECTIVES(scores(score), 5, ratio, mixed);
-    EXPECT_EQ(run_random_stream().state(), draws.state_after) << ratio;
+    MIXED_OBJECTIVES(scores(score), 5, ratio, random, mixed);
+    EXPECT_EQ(random.state(), draws.state_after) << ratio;
     const float weight_of_score = 1.0f - ratio;
     for (int c = 1; c <= 5; ++c) {
       const float normalised = static_cast<float>(score[c - 1]) / 20.0f;
@@ -68,17 +69,17 @@ TEST(MixedObjectives, BlendsOneDrawPerCandidateWithTheScore) {
 
 TEST(MixedObjectives, AllScoresZeroGiveNormalisedScoreZero) {
   for (const float ratio : {0.0f, 0.5f}) {
-    RANSET(7u);
-    const Draws draws = next_draws(4);
+    RandomStream random;
+    random.set(7u);
+    const Draws draws = next_draws(random, 4);
     Array<float> mixed(4);
-    MIXED_OBJECTIVES(scores({0, 0, 0, 0}), 4, ratio, mixed);
+    MIXED_OBJECTIVES(scores({0, 0, 0, 0}), 4, ratio, random, mixed);
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(mixed(c), ratio * draws.values[static_cast<std::size_t>(c - 1)]) << ratio;
   }
 }
 
-void pure_select(CandidateSet& s, int free_step_offset, float lucky_ratio) {
-  PURE_ELITISM(s.GROUP, s.offspring, s.pool_Ng, s.pool_Nb, s.pool_Ne, s.pool_Nu, s.group_size, 2, 2, free_step_offset,
-               s.next_group, s.pareto_order, s.crowding_distance, lucky_ratio, s.n_candidates);
+void pure_select(CandidateSet& s, int free_step_offset, float lucky_ratio, RandomStream& random) {
+  s.keep(PURE_ELITISM_CHOICE(s.pool, s.group_size, free_step_offset, lucky_ratio, s.n_candidates, random));
 }
 
 TEST(PureElitism, ScoreTakesThePlaceOfEdges) {
@@ -93,12 +94,12 @@ TEST(PureElitism, ScoreTakesThePlaceOfEdges) {
   for (const Case c : {Case{3, 1}, Case{4, 2}}) {
     const std::vector<Counts> counts = {{5, 0, c.Ne, 5}, {4, 0, 0, 4}};
     CandidateSet hybrid(1, counts);
-    ELITISM(hybrid.GROUP, hybrid.offspring, hybrid.pool_Ng, hybrid.pool_Nb, hybrid.pool_Ne, hybrid.pool_Nu, 1, 2, 2, -1,
-            hybrid.next_group, hybrid.pareto_order, hybrid.crowding_distance, 2);
+    hybrid.keep(ELITISM_CHOICE(hybrid.pool, 1, -1, 2));
     EXPECT_EQ(hybrid.kept_sources(), (std::vector<int>{2})) << c.Ne;
     for (const int offset : {-1, 0}) {
       CandidateSet s(1, counts);
-      pure_select(s, offset, 0.0f);
+      RandomStream random;
+      pure_select(s, offset, 0.0f, random);
       EXPECT_EQ(s.kept_sources(), (std::vector<int>{c.kept})) << "Ne " << c.Ne << ", offset " << offset;
       EXPECT_EQ(s.pareto_order(1), 1) << "Ne " << c.Ne << ", offset " << offset;
       EXPECT_EQ(s.crowding_distance(1), 1.0f) << "Ne " << c.Ne << ", offset " << offset;
@@ -111,11 +112,12 @@ TEST(PureElitism, DrawsTwiceTheGroupSizeWhateverTheRatio) {
                                       {0, 0, 0, 0}, {2, 2, 2, 2}, {6, 1, 3, 0}};
   for (const float ratio : {0.0f, 0.4f, 1.0f}) {
     for (const int offset : {-1, 0}) {
-      RANSET(31337u);
-      const Draws draws = next_draws(6);
+      RandomStream random;
+      random.set(31337u);
+      const Draws draws = next_draws(random, 6);
       CandidateSet s(3, counts);
-      pure_select(s, offset, ratio);
-      EXPECT_EQ(run_random_stream().state(), draws.state_after) << "ratio " << ratio << ", offset " << offset;
+      pure_select(s, offset, ratio, random);
+      EXPECT_EQ(random.state(), draws.state_after) << "ratio " << ratio << ", offset " << offset;
     }
   }
 }
@@ -126,12 +128,13 @@ TEST(PureElitism, AtRatioOneTheLargerDrawWinsBetweenEqualCounts) {
   bool kept_first = false, kept_second = false;
   for (std::uint32_t k = 1; k <= 12; ++k) {
     const std::uint32_t seed = k * 2654435761u;  // spread over the whole state range
-    RANSET(seed);
-    const Draws draws = next_draws(2);
+    RandomStream random;
+    random.set(seed);
+    const Draws draws = next_draws(random, 2);
     if (draws.values[0] == draws.values[1]) continue;
     const int larger = draws.values[0] > draws.values[1] ? 1 : 2;
     CandidateSet s(1, {{4, 1, 2, 3}, {4, 1, 2, 3}});
-    pure_select(s, -1, 1.0f);
+    pure_select(s, -1, 1.0f, random);
     EXPECT_EQ(s.kept_sources(), (std::vector<int>{larger})) << "seed " << seed;
     EXPECT_EQ(s.pareto_order(1), 1) << "seed " << seed;
     (larger == 1 ? kept_first : kept_second) = true;
@@ -142,7 +145,8 @@ TEST(PureElitism, AtRatioOneTheLargerDrawWinsBetweenEqualCounts) {
 TEST(PureElitism, BadConnectionsStillOverrideChanceAfterTheFreeSteps) {
   std::mt19937 engine(5150u);
   auto draw = [&engine](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine); };
-  RANSET(2718u);
+  RandomStream random;
+  random.set(2718u);
   for (int trial = 0; trial < 300; ++trial) {
     const int m = draw(1, 6);
     std::vector<Counts> counts;
@@ -150,12 +154,12 @@ TEST(PureElitism, BadConnectionsStillOverrideChanceAfterTheFreeSteps) {
     const int offset = draw(-2, 2);
     const float ratio = static_cast<float>(draw(0, 4)) / 4.0f;
     CandidateSet s(m, counts);
-    pure_select(s, offset, ratio);
+    pure_select(s, offset, ratio, random);
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", m " << m << ", offset " << offset << ", ratio "
                                       << ratio);
-    ASSERT_TRUE(testing::kept_are_distinct_candidates(s));
+    ASSERT_TRUE(test::kept_are_distinct_candidates(s));
     if (offset >= 0) {
-      ASSERT_TRUE(testing::fewer_bad_connections_kept_first(s));
+      ASSERT_TRUE(test::fewer_bad_connections_kept_first(s));
     }
     for (int i = 1; i <= m; ++i) ASSERT_TRUE(std::isfinite(s.crowding_distance(i)));
   }

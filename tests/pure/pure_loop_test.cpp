@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/selection/fixtures.hpp"
+#include "tests/support/candidate_sets.hpp"
 
 namespace orvelle {
 namespace {
@@ -14,6 +14,14 @@ struct LuckyCase {
   int step;
   float ratio;  // rounded to six digits
 };
+
+// Member i's 2 x 2 matrix holds i, so a reordering shows which member went where.
+Matrix<int> member_peaks(int i) {
+  Matrix<int> peaks(2, 2);
+  peaks(1, 1) = i;
+  peaks(1, 2) = 100 + i;
+  return peaks;
+}
 
 TEST(LuckyRatio, PeaksTwoStepsBeforeTheMiddleAndFallsSymmetrically) {
   const std::vector<LuckyCase> cases = {
@@ -49,7 +57,7 @@ TEST(PureFinalRanking, FrontsByNgScoreNuNbAndEachFrontByAscendingNb) {
   // since 2 beats it in Ng, score and Nu. 4 is dominated by 1, 2 and 3, 5 by 2 and 6, so peeling
   // lists front 2 as (4, 5). By ascending Nb front 1 becomes (6, 2, 3, 1); in front 2 both have
   // Nb 5, and the sort of the two equal keys exchanges them.
-  const std::vector<testing::Counts> counts = {
+  const std::vector<test::Counts> counts = {
       {10, 3, 0, 0},  // score 40
       {2, 1, 0, 9},   // score 9
       {5, 2, 0, 3},   // score 13
@@ -63,18 +71,20 @@ TEST(PureFinalRanking, FrontsByNgScoreNuNbAndEachFrontByAscendingNb) {
   CREATE_RUN_COLLECTIONS(m, m, 2, 2, run.collections);
   for (int i = 1; i <= m; ++i) {
     ASSIGNMENT& a = run.collections.GROUP(i);
-    const testing::Counts& k = counts[static_cast<std::size_t>(i - 1)];
-    a.peaks = testing::candidate_peaks(i);
-    a.Ng = k.Ng, a.Nb = k.Nb, a.Ne = k.Ne, a.Nu = k.Nu;
+    const test::Counts& k = counts[static_cast<std::size_t>(i - 1)];
+    a.peaks = member_peaks(i);
+    a.counts = k;
   }
   PURE_FINAL_RANKING(run);
   const std::vector<int> expected = {6, 2, 3, 1, 5, 4};
   for (int i = 1; i <= m; ++i) {
     const int source = expected[static_cast<std::size_t>(i - 1)];
     const ASSIGNMENT& a = run.collections.GROUP(i);
-    const testing::Counts& k = counts[static_cast<std::size_t>(source - 1)];
-    EXPECT_EQ(a.peaks, testing::candidate_peaks(source)) << "position " << i;
-    EXPECT_EQ((std::vector<int>{a.Ng, a.Nb, a.Ne, a.Nu}), (std::vector<int>{k.Ng, k.Nb, k.Ne, k.Nu})) << i;
+    const test::Counts& k = counts[static_cast<std::size_t>(source - 1)];
+    EXPECT_EQ(a.peaks, member_peaks(source)) << "position " << i;
+    EXPECT_EQ((std::vector<int>{a.counts.Ng, a.counts.Nb, a.counts.Ne, a.counts.Nu}),
+              (std::vector<int>{k.Ng, k.Nb, k.Ne, k.Nu}))
+        << i;
   }
   EXPECT_EQ(run.collections.pareto_order.values(), (std::vector<int>{1, 1, 1, 1, 2, 2}));
 }

@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "common/formatted_line.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "evolution/monte_carlo.hpp"
-#include "evolution/run.hpp"
-#include "evolution/table_files.hpp"
+#include "run/run.hpp"
+#include "run/table_files.hpp"
 #include "model/evaluation.hpp"
 #include "selection/pareto.hpp"
 #include "variation/delete_z_i.hpp"
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 #include "tests/reference/reference_kernels.hpp"
 
 namespace orvelle {
@@ -41,9 +41,10 @@ TEST(KernelsAgainstReference, PeakScoringOfEveryCellAndValue) {
     for (int r = 1; r <= model.n_residues; ++r) {
       for (int t = 1; t <= model.n_tables; ++t) {
         for (int p = 0; p <= model.tables(t).n_peaks; ++p) {
-          int g, b, e, rg, rb, re;
-          EVALUATE_PEAK_RSD(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
-                            model.connections.n_connections, t, r, p, g, b, e);
+          int rg, rb, re;
+          const Counts fast = EVALUATE_PEAK_RSD(individual.peaks, model.tables, model.connections, model.n_tables,
+                                                model.n_residues, model.connections.n_connections, t, r, p);
+          const int g = fast.Ng, b = fast.Nb, e = fast.Ne;
           reference::EVALUATE_PEAK_RSD(individual.peaks, model.tables, model.connections, model.n_tables,
                                        model.n_residues, model.connections.n_connections, t, r, p, rg, rb, re);
           ASSERT_EQ(g, rg) << "round " << round << " cell " << r << "," << t << " peak " << p;
@@ -65,8 +66,8 @@ TEST(KernelsAgainstReference, CellChangeIsTheDifferenceOfTwoScorings) {
     const int old_peak = individual.peaks(r, t);
     const int new_peak = test::detail::uniform(rng, 0, model.tables(t).n_peaks);
     test::Counts change;
-    ADD_CELL_CHANGE(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues, t, r,
-                    old_peak, new_peak, change.Ng, change.Nb, change.Ne, change.Nu);
+    ADD_CELL_CHANGE(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues, t, r, old_peak,
+                    new_peak, change);
     int g1, b1, e1, g0, b0, e0;
     reference::EVALUATE_PEAK_RSD(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
                                  model.connections.n_connections, t, r, new_peak, g1, b1, e1);
@@ -80,7 +81,7 @@ TEST(KernelsAgainstReference, CellChangeIsTheDifferenceOfTwoScorings) {
     ASSERT_EQ(with_outcomes.outcome_tables, &model.tables);
     test::Counts looked_up;
     ADD_CELL_CHANGE(individual.peaks, model.tables, with_outcomes, model.n_tables, model.n_residues, t, r, old_peak,
-                    new_peak, looked_up.Ng, looked_up.Nb, looked_up.Ne, looked_up.Nu);
+                    new_peak, looked_up);
     ASSERT_EQ(looked_up, expected) << "round " << round << ", from the outcomes";
   }
 }
@@ -91,8 +92,8 @@ TEST(KernelsAgainstReference, FullEvaluation) {
     const test::Model model = model_for(rng, round);
     const ASSIGNMENT individual = test::random_individual(model, rng, 0.8);
     test::Counts fast, slow;
-    EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
-                 model.connections.n_connections, fast.Ng, fast.Nb, fast.Ne, fast.Nu);
+    fast = EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
+                        model.connections.n_connections);
     reference::EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
                             model.connections.n_connections, slow.Ng, slow.Nb, slow.Ne, slow.Nu);
     ASSERT_EQ(fast, slow) << "round " << round;
@@ -108,10 +109,10 @@ TEST(KernelsAgainstReference, ScoringWithoutIndexGivesTheSameCounts) {
     plain.rows = model.connections.rows;
     const ASSIGNMENT individual = test::random_individual(model, rng, 0.8);
     test::Counts with_index, without_index;
-    EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
-                 model.connections.n_connections, with_index.Ng, with_index.Nb, with_index.Ne, with_index.Nu);
-    EVALUATE_IDV(individual.peaks, model.tables, plain, model.n_tables, model.n_residues, plain.n_connections,
-                 without_index.Ng, without_index.Nb, without_index.Ne, without_index.Nu);
+    with_index = EVALUATE_IDV(individual.peaks, model.tables, model.connections, model.n_tables, model.n_residues,
+                              model.connections.n_connections);
+    without_index =
+        EVALUATE_IDV(individual.peaks, model.tables, plain, model.n_tables, model.n_residues, plain.n_connections);
     ASSERT_EQ(with_index, without_index) << "round " << round;
   }
 }
@@ -148,11 +149,11 @@ void expect_pareto_as_reference(std::mt19937& rng, int rounds, int min_n, int ma
     const int n = test::detail::uniform(rng, min_n, max_n);
     const int n_objectives = test::detail::uniform(rng, min_objectives, max_objectives);
     const Matrix<float> rows = random_objectives(rng, n, n_objectives);
-    Array<int> size(n, -1), members(n, -1), ref_size(n, -1), ref_members(n, -1);
-    int fronts = -1, ref_fronts = -1;
-    PARETO(rows, n_objectives, n, size, members, fronts);
+    Array<int> ref_size(n, -1), ref_members(n, -1);
+    int ref_fronts = -1;
+    const Fronts fronts = PARETO(rows, n_objectives, n);
     reference::PARETO(rows, n_objectives, n, ref_size, ref_members, ref_fronts);
-    expect_same_fronts(n, size, members, fronts, ref_size, ref_members, ref_fronts, round);
+    expect_same_fronts(n, fronts.size, fronts.members, fronts.count, ref_size, ref_members, ref_fronts, round);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
@@ -177,11 +178,11 @@ TEST(KernelsAgainstReference, RestrictedParetoFrontsAndMemberOrder) {
     Array<int> restriction(n);
     const int levels = test::detail::uniform(rng, 1, 5);
     for (int i = 1; i <= n; ++i) restriction(i) = test::detail::uniform(rng, 0, levels);
-    Array<int> size(n, -1), members(n, -1), ref_size(n, -1), ref_members(n, -1);
-    int fronts = -1, ref_fronts = -1;
-    PARETO_RSTR(rows, restriction, n_objectives, n, size, members, fronts);
+    Array<int> ref_size(n, -1), ref_members(n, -1);
+    int ref_fronts = -1;
+    const Fronts fronts = PARETO_RSTR(rows, restriction, n_objectives, n);
     reference::PARETO_RSTR(rows, restriction, n_objectives, n, ref_size, ref_members, ref_fronts);
-    expect_same_fronts(n, size, members, fronts, ref_size, ref_members, ref_fronts, round);
+    expect_same_fronts(n, fronts.size, fronts.members, fronts.count, ref_size, ref_members, ref_fronts, round);
   }
 }
 
@@ -211,8 +212,8 @@ TEST(KernelsAgainstReference, DuplicateDecisions) {
     for (const ASSIGNMENT& a : A) A_hashes.add(a.hash);
     for (const ASSIGNMENT& b : B) B_hashes.add(b.hash);
     int fast = -1, counted = -1, slow = -1;
-    DELETE_Z_I(candidate, A, B, n_B, n_residues, n_tables, n_A, fast);
-    DELETE_Z_I(candidate, A, A_hashes, B, B_hashes, n_B, n_residues, n_tables, n_A, counted);
+    fast = DELETE_Z_I(candidate, A, B, n_B, n_residues, n_tables, n_A) ? 1 : 0;
+    counted = DELETE_Z_I(candidate, A, A_hashes, B, B_hashes, n_B, n_residues, n_tables, n_A) ? 1 : 0;
     reference::DELETE_Z_I(candidate.peaks, A, B, n_B, n_residues, n_tables, n_A, slow);
     ASSERT_EQ(fast, slow) << "round " << round;
     ASSERT_EQ(counted, slow) << "round " << round;
@@ -303,17 +304,16 @@ TEST(KernelsAgainstReference, MonteCarloStageMoveByMove) {
                                     static_cast<float>(test::detail::uniform(rng, -1, 1))};
     RUN expected = run;
     const std::uint32_t seed = static_cast<std::uint32_t>(round) + 1;
-    RANSET(seed);
+    run.random.set(seed);
     MONTE_CARLO_STAGE(run, w);
-    const std::uint32_t state = run_random_stream().state();
-    RANSET(seed);
+    expected.random.set(seed);
     reference::MONTE_CARLO_STAGE(expected, w);
-    ASSERT_EQ(state, run_random_stream().state()) << "round " << round;
+    ASSERT_EQ(run.random.state(), expected.random.state()) << "round " << round;
     for (int i = 1; i <= run.parameters.group_size; ++i) {
       const ASSIGNMENT& a = run.collections.GROUP(i);
       const ASSIGNMENT& b = expected.collections.GROUP(i);
       ASSERT_EQ(a.peaks, b.peaks) << "round " << round << " member " << i;
-      ASSERT_EQ((test::Counts{a.Ng, a.Nb, a.Ne, a.Nu}), (test::Counts{b.Ng, b.Nb, b.Ne, b.Nu})) << "round " << round;
+      ASSERT_EQ((a.counts), (b.counts)) << "round " << round;
       ASSERT_EQ(a.hash, PEAKS_HASH(a.peaks)) << "round " << round << " member " << i;
     }
   }

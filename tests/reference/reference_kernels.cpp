@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "evolution/monte_carlo.hpp"
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 #include "variation/mutation.hpp"
 
 namespace orvelle::reference {
@@ -224,11 +224,10 @@ void MONTE_CARLO_STAGE(RUN& run, const std::array<float, 4>& w) {
   for (int attempt = 1; attempt <= p.n_mc_attempts; ++attempt) {
     for (int i = 1; i <= p.group_size; ++i) {
       int failed = 0;
-      MUTATION(c.GROUP(i), run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-               p.null_probability, trial, failed);
+      failed = MUTATION(c.GROUP(i), run.tables, run.connections, run.n_residues, run.n_tables, p.null_probability, run.random, trial) ? 0 : 1;
       if (failed) continue;
-      const float delta = move_delta(w, c.GROUP(i), trial);
-      const float u = RANF();
+      const float delta = move_delta(w, c.GROUP(i).counts, trial.counts);
+      const float u = run.random.next();
       if (!metropolis_accepts(delta, u)) continue;
       int rejected = 0;
       DELETE_Z_I(trial.peaks, c.GROUP, c.offspring, 0, run.n_residues, run.n_tables, p.group_size, rejected);

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/selection/fixtures.hpp"
+#include "tests/support/candidate_sets.hpp"
 
 namespace orvelle {
 namespace {
 
-using testing::objective_matrix;
-using testing::Rows;
+using test::objective_matrix;
+using test::Rows;
 
 std::vector<int> first_n(int n) {
   std::vector<int> v(static_cast<std::size_t>(n));

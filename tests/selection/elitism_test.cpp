@@ -6,17 +6,16 @@
 #include <random>
 #include <vector>
 
-#include "tests/selection/fixtures.hpp"
+#include "tests/support/candidate_sets.hpp"
 
 namespace orvelle {
 namespace {
 
-using testing::CandidateSet;
-using testing::Counts;
+using test::CandidateSet;
+using test::Counts;
 
 void select(CandidateSet& s, int free_step_offset) {
-  ELITISM(s.GROUP, s.offspring, s.pool_Ng, s.pool_Nb, s.pool_Ne, s.pool_Nu, s.group_size, 2, 2, free_step_offset,
-          s.next_group, s.pareto_order, s.crowding_distance, s.n_candidates);
+  s.keep(ELITISM_CHOICE(s.pool, s.group_size, free_step_offset, s.n_candidates));
 }
 
 TEST(Elitism, GroupOfTwoKeepsBothOffspring) {
@@ -29,7 +28,7 @@ TEST(Elitism, GroupOfTwoKeepsBothOffspring) {
   EXPECT_EQ(s.crowding_distance.values(), (std::vector<float>{4.0f, 4.0f}));
 }
 
-TEST(Elitism, FrontsThatExactlyFillAreCopiedWholeInTheirOrder) {
+TEST(Elitism, FrontsThatExactlyFillAreKeptWholeInTheirOrder) {
   // Ng and Nu only: 2 and 7 form front 1; 2 frees 8 before 7 frees 3, so front 2 is listed (8, 3);
   // the four equal (0, 0) candidates of front 3 find no place. Nb is the same everywhere, so the
   // restricted ordering agrees.
@@ -80,9 +79,9 @@ TEST(Elitism, BadConnectionsOverrideOnlyAfterTheFreeSteps) {
 // at least as good and not equal in all, with Nb first as an overriding restriction after the free
 // steps.
 bool outranks(const CandidateSet& s, int b, int a, bool restricted) {
-  if (restricted && s.pool_Nb(b) != s.pool_Nb(a)) return s.pool_Nb(b) < s.pool_Nb(a);
-  std::vector<int> gains = {s.pool_Ng(b) - s.pool_Ng(a), s.pool_Nu(b) - s.pool_Nu(a), s.pool_Ne(a) - s.pool_Ne(b)};
-  if (!restricted) gains.push_back(s.pool_Nb(a) - s.pool_Nb(b));
+  if (restricted && s.pool(b).Nb != s.pool(a).Nb) return s.pool(b).Nb < s.pool(a).Nb;
+  std::vector<int> gains = {s.pool(b).Ng - s.pool(a).Ng, s.pool(b).Nu - s.pool(a).Nu, s.pool(a).Ne - s.pool(b).Ne};
+  if (!restricted) gains.push_back(s.pool(a).Nb - s.pool(b).Nb);
   bool some_gain = false;
   for (const int g : gains) {
     if (g < 0) return false;
@@ -91,7 +90,7 @@ bool outranks(const CandidateSet& s, int b, int a, bool restricted) {
   return some_gain;
 }
 
-TEST(Elitism, RandomCandidatesKeepCopiesAndNeverDropABetterOne) {
+TEST(Elitism, RandomCandidatesAreKeptOnceAndNeverDropABetterOne) {
   std::mt19937 engine(7011u);
   auto draw = [&engine](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine); };
   for (int trial = 0; trial < 300; ++trial) {
@@ -105,9 +104,9 @@ TEST(Elitism, RandomCandidatesKeepCopiesAndNeverDropABetterOne) {
     select(s, offset);
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ", m " << m << ", offset " << offset);
 
-    ASSERT_TRUE(testing::kept_are_distinct_candidates(s));
+    ASSERT_TRUE(test::kept_are_distinct_candidates(s));
     if (restricted) {
-      ASSERT_TRUE(testing::fewer_bad_connections_kept_first(s));
+      ASSERT_TRUE(test::fewer_bad_connections_kept_first(s));
     }
     const std::vector<int> kept = s.kept_sources();
     for (int c = 1; c <= n_candidates; ++c) {

@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/selection/fixtures.hpp"
+#include "tests/support/candidate_sets.hpp"
 
 namespace orvelle {
 namespace {
 
-using testing::objective_matrix;
-using testing::Rows;
-
-constexpr int kUntouched = 99;
+using test::objective_matrix;
+using test::Rows;
 
 struct OrderingCase {
   std::string name;
@@ -38,18 +36,18 @@ OrderingResult order_rows(const Rows& rows, const std::vector<int>* restriction)
   const int n = static_cast<int>(rows.size());
   const int n_objectives = static_cast<int>(rows.front().size());
   const Matrix<float> objectives = objective_matrix(rows, n_objectives);
-  Array<int> front_size(n, kUntouched), front_members(n, kUntouched);
-  OrderingResult result;
-  result.n_fronts = kUntouched;
+  Fronts fronts;
   if (restriction == nullptr) {
-    PARETO(objectives, n_objectives, n, front_size, front_members, result.n_fronts);
+    fronts = PARETO(objectives, n_objectives, n);
   } else {
     Array<int> r(n);
     for (int i = 1; i <= n; ++i) r(i) = (*restriction)[static_cast<std::size_t>(i - 1)];
-    PARETO_RSTR(objectives, r, n_objectives, n, front_size, front_members, result.n_fronts);
+    fronts = PARETO_RSTR(objectives, r, n_objectives, n);
   }
-  result.members = front_members.values();
-  result.sizes = front_size.values();
+  OrderingResult result;
+  result.members = fronts.members.values();
+  result.sizes = fronts.size.values();
+  result.n_fronts = fronts.count;
   return result;
 }
 
@@ -108,28 +106,23 @@ INSTANTIATE_TEST_SUITE_P(
             "BestObjectivesLastBehindRestriction", {{0, 5}, {5, 0}, {9, 9}}, {1, 1, 2}, {1, 2, 3}, {2, 1, 0}, 2}),
     [](const ::testing::TestParamInfo<OrderingCase>& info) { return info.param.name; });
 
-TEST(Pareto, NoIndividualsGiveOneFrontAndLeaveTheArrays) {
+TEST(Pareto, NoIndividualsGiveOneEmptyFront) {
   const Matrix<float> objectives(0, 2);
   const Array<int> restriction;
   for (const bool restricted : {false, true}) {
-    Array<int> front_size(3, kUntouched), front_members(3, kUntouched);
-    int n_fronts = 0;
-    if (restricted) {
-      PARETO_RSTR(objectives, restriction, 2, 0, front_size, front_members, n_fronts);
-    } else {
-      PARETO(objectives, 2, 0, front_size, front_members, n_fronts);
-    }
-    EXPECT_EQ(n_fronts, 1);
-    EXPECT_EQ(front_size.values(), std::vector<int>(3, kUntouched));
-    EXPECT_EQ(front_members.values(), std::vector<int>(3, kUntouched));
+    const Fronts fronts = restricted ? PARETO_RSTR(objectives, restriction, 2, 0) : PARETO(objectives, 2, 0);
+    EXPECT_EQ(fronts.count, 1) << restricted;
+    EXPECT_TRUE(fronts.size.values().empty()) << restricted;
+    EXPECT_TRUE(fronts.members.values().empty()) << restricted;
   }
 }
 
 TEST(Pareto, OrderOfEachIndividualFollowsItsFront) {
-  Array<int> front_size(4), front_members(4), order(4);
+  Fronts fronts{Array<int>(4), Array<int>(4), 2};
+  Array<int> order(4);
   const std::vector<int> sizes = {2, 2, 0, 0}, members = {1, 2, 4, 3};
-  for (int i = 1; i <= 4; ++i) front_size(i) = sizes[i - 1], front_members(i) = members[i - 1];
-  ORDER_OF_FRONTS(front_size, front_members, 2, order);
+  for (int i = 1; i <= 4; ++i) fronts.size(i) = sizes[i - 1], fronts.members(i) = members[i - 1];
+  ORDER_OF_FRONTS(fronts, order);
   EXPECT_EQ(order.values(), (std::vector<int>{1, 1, 2, 2}));
 }
 

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "run/run.hpp"
+#include "tests/common/scratch_folder.hpp"
 
 namespace orvelle::tools {
 namespace {
@@ -184,6 +189,53 @@ TEST_F(SimulationTest, RefusesARangeOutsideTheList) {
   std::string error;
   EXPECT_FALSE(SIMULATE(options, residues, set, error));
   EXPECT_NE(error.find("5 to 10"), std::string::npos) << error;
+}
+
+// A written set is read by the programs' own start-up: the control file, the sequence, every
+// spectrum table and the connection table, holding what the simulator made.
+TEST_F(SimulationTest, WrittenSetIsReadByTheProgramsStartUp) {
+  const struct {
+    const char* name;
+    bool exact;
+    bool carbonyl;
+    Program program;
+    const char* control;
+  } cases[] = {
+      {"exact tables, hybrid program", true, false, Program::hybrid, "control_hybrid.txt"},
+      {"missing and noise peaks, pure program", false, false, Program::pure, "control_pure.txt"},
+      {"carbonyl tables, hybrid program", false, true, Program::hybrid, "control_hybrid.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test_files::ScratchFolder folder;
+    SimulationOptions options = c.exact ? exact_options() : SimulationOptions{};
+    options.carbonyl = c.carbonyl;
+    options.output_folder = folder.path().string();
+    const SimulatedSet set = simulate(options);
+    std::string error;
+    ASSERT_TRUE(WRITE_SIMULATED_SET(options, set, error)) << error;
+
+    // The control file names the other files relative to the folder the programs run in.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    std::istringstream console(std::string(c.control) + "\n");
+    std::ostringstream out;
+    RUN run;
+    Stop stop;
+    const bool read = START_UP(c.program, console, out, run, stop);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(read) << stop.console_line << " " << stop.error_text;
+
+    EXPECT_EQ(run.sequence.substr(0, static_cast<std::size_t>(run.n_residues)), set.sequence);
+    EXPECT_EQ(run.parameters.group_size, options.run.group_size);
+    ASSERT_EQ(run.n_tables, static_cast<int>(set.tables.size()));
+    for (int k = 1; k <= run.n_tables; ++k) {
+      const SimulatedTable& table = set.tables[static_cast<std::size_t>(k - 1)];
+      EXPECT_EQ(run.tables(k).n_peaks, static_cast<int>(table.peaks.size())) << table.file_name;
+      EXPECT_EQ(run.tables(k).n_columns, static_cast<int>(table.columns.size())) << table.file_name;
+    }
+    EXPECT_EQ(run.connections.n_connections, static_cast<int>(set.connections.size()));
+  }
 }
 
 }  // namespace

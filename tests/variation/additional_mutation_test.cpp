@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/model/random_model.hpp"
-#include "tests/variation/draws.hpp"
+#include "tests/support/random_model.hpp"
+#include "tests/support/draws.hpp"
 #include "variation/crossover.hpp"
 
 namespace orvelle {
@@ -16,7 +16,6 @@ namespace {
 
 using test::changed_cells;
 using test::state_after;
-using test::stream_state;
 
 // Whether some placed peak of table t could start a move: its residue has candidates and the
 // peak has another candidate residue.
@@ -67,6 +66,7 @@ void expect_moves_between(const test::Model& model, const Matrix<int>& parent, c
 }
 
 TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
+  RandomStream random;
   std::mt19937 rng(41);
   test::RandomModelShape shape;
   shape.candidate_share = 0.5;
@@ -83,22 +83,20 @@ TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
     const int t = test::index_of(local.next(), model.n_tables);
 
     ASSIGNMENT output;
-    int failed = -1;
-    RANSET(seed);
-    MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-                  model.connections.n_connections, output, failed);
+    random.set(seed);
+    const bool made = MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, model.n_tables, random, output);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_move_can_start(model, parent.peaks, t)) {
-      ASSERT_EQ(failed, 1);
-      ASSERT_EQ(stream_state(), state_after(seed, 1 + placed_in(parent.peaks, model.n_residues, t)))
+      ASSERT_FALSE(made);
+      ASSERT_EQ(random.state(), state_after(seed, 1 + placed_in(parent.peaks, model.n_residues, t)))
           << "the table and the shuffle of its placed residues";
     }
-    if (failed == 1) {
+    if (!made) {
       ++failures;
-      EXPECT_EQ(test::counts_of(output), test::Counts{});
+      EXPECT_EQ(output.counts, test::Counts{});
       continue;
     }
-    ASSERT_EQ(failed, 0);
+    ASSERT_TRUE(made);
     ++successes;
     const auto cells = changed_cells(parent.peaks, output.peaks);
     ASSERT_GE(cells.size(), 1u);
@@ -109,13 +107,14 @@ TEST(MutationAd1, RandomParentsGiveAMoveWithinOneTable) {
     }
     expect_moves_between(model, parent.peaks, output.peaks, changed_residues(parent.peaks, output.peaks));
     expect_no_use_grows(model, parent.peaks, output.peaks);
-    ASSERT_EQ(test::counts_of(output), test::evaluate(model, output.peaks));
+    ASSERT_EQ(output.counts, test::evaluate(model, output.peaks));
   }
   EXPECT_GT(successes, 100);
   EXPECT_GT(failures, 50);
 }
 
 TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
+  RandomStream random;
   std::mt19937 rng(43);
   test::RandomModelShape shape;
   shape.candidate_share = 0.5;
@@ -131,26 +130,24 @@ TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
     // The first table is the head of the permutation drawn first.
     Array<int> B(model.n_tables);
     for (int k = 1; k <= model.n_tables; ++k) B(k) = k;
-    RANSET(seed);
-    SHUFFLE_Y(B, model.n_tables);
+    random.set(seed);
+    SHUFFLE_Y(B, model.n_tables, random);
     const int t1 = B(1);
 
     ASSIGNMENT output;
-    int failed = -1;
-    RANSET(seed);
-    MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-                  model.connections.n_connections, output, failed);
+    random.set(seed);
+    const bool made = MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, model.n_tables, random, output);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_move_can_start(model, parent.peaks, t1)) {
-      ASSERT_EQ(failed, 1);
-      ASSERT_EQ(stream_state(), state_after(seed, model.n_tables + placed_in(parent.peaks, model.n_residues, t1)));
+      ASSERT_FALSE(made);
+      ASSERT_EQ(random.state(), state_after(seed, model.n_tables + placed_in(parent.peaks, model.n_residues, t1)));
     }
-    if (failed == 1) {
+    if (!made) {
       ++failures;
-      EXPECT_EQ(test::counts_of(output), test::Counts{});
+      EXPECT_EQ(output.counts, test::Counts{});
       continue;
     }
-    ASSERT_EQ(failed, 0);
+    ASSERT_TRUE(made);
     ++successes;
     const std::vector<int> residues = changed_residues(parent.peaks, output.peaks);
     ASSERT_GE(residues.size(), 1u);
@@ -174,7 +171,7 @@ TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
       }
     }
     expect_no_use_grows(model, parent.peaks, output.peaks);
-    ASSERT_EQ(test::counts_of(output), test::evaluate(model, output.peaks));
+    ASSERT_EQ(output.counts, test::evaluate(model, output.peaks));
   }
   EXPECT_GT(successes, 100);
   EXPECT_GT(failures, 50);
@@ -182,6 +179,7 @@ TEST(MutationAd2, RandomParentsExchangeTwoResiduesAcrossTables) {
 
 // With one table both operators draw one number for the table, then make the same move.
 TEST(MutationAd2, OneTableBehavesAsTheMoveWithinOneTable) {
+  RandomStream random;
   std::mt19937 rng(47);
   test::RandomModelShape shape;
   shape.distinct_tables = false;
@@ -195,19 +193,17 @@ TEST(MutationAd2, OneTableBehavesAsTheMoveWithinOneTable) {
     const std::uint32_t seed = rng();
     ASSIGNMENT out1, out2;
     int failed1 = -1, failed2 = -1;
-    RANSET(seed);
-    MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, 1, model.connections.n_connections, out1,
-                  failed1);
-    const std::uint32_t state1 = stream_state();
-    RANSET(seed);
-    MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, 1, model.connections.n_connections, out2,
-                  failed2);
+    random.set(seed);
+    failed1 = MUTATION_AD_1(parent, model.tables, model.connections, model.n_residues, 1, random, out1) ? 0 : 1;
+    const std::uint32_t state1 = random.state();
+    random.set(seed);
+    failed2 = MUTATION_AD_2(parent, model.tables, model.connections, model.n_residues, 1, random, out2) ? 0 : 1;
     ASSERT_EQ(failed2, failed1);
-    ASSERT_EQ(stream_state(), state1);
+    ASSERT_EQ(random.state(), state1);
     if (failed1 == 1) continue;
     ++successes;
     ASSERT_EQ(out2.peaks, out1.peaks);
-    ASSERT_EQ(test::counts_of(out2), test::counts_of(out1));
+    ASSERT_EQ(out2.counts, out1.counts);
   }
   EXPECT_GT(successes, 50);
 }
@@ -224,6 +220,7 @@ struct Ad1Case {
 };
 
 TEST(MutationAd1, SmallMoves) {
+  RandomStream random;
   const Ad1Case cases[] = {
       {"no_placed_peak", {0, 0, 0}, {{1, 2}, {2, 3}}, {}, true, {}},
       {"peaks_with_one_candidate_residue", {1, 2, 0}, {{1}, {2}}, {}, true, {}},
@@ -242,23 +239,22 @@ TEST(MutationAd1, SmallMoves) {
     ASSIGNMENT parent = test::make_individual(3, 1, {});
     for (int r = 1; r <= 3; ++r) {
       parent.peaks(r, 1) = c.placed[static_cast<std::size_t>(r - 1)];
-      parent.Nu += parent.peaks(r, 1) != 0 ? 1 : 0;
+      parent.counts.Nu += parent.peaks(r, 1) != 0 ? 1 : 0;
     }
     for (std::uint32_t i = 1; i <= 12; ++i) {
       const std::uint32_t seed = test::spread_seed(i);
       ASSIGNMENT output;
-      int failed = -1;
-      RANSET(seed);
-      MUTATION_AD_1(parent, tables, CONNECTION_TABLE{}, 3, 1, 0, output, failed);
+      random.set(seed);
+      const bool made = MUTATION_AD_1(parent, tables, CONNECTION_TABLE{}, 3, 1, random, output);
       if (c.placed == std::vector<int>{0, 0, 0}) {
-        EXPECT_EQ(stream_state(), state_after(seed, 1)) << "only the table is drawn";
+        EXPECT_EQ(random.state(), state_after(seed, 1)) << "only the table is drawn";
       }
-      ASSERT_EQ(failed, c.fails ? 1 : 0) << "seed " << seed;
+      ASSERT_EQ(made, !c.fails) << "seed " << seed;
       if (c.fails) continue;
       for (int r = 1; r <= 3; ++r) EXPECT_EQ(output.peaks(r, 1), c.expected[static_cast<std::size_t>(r - 1)]);
       int used = 0;
       for (const int v : c.expected) used += v != 0 ? 1 : 0;
-      EXPECT_EQ(output.Nu, used);
+      EXPECT_EQ(output.counts.Nu, used);
     }
   }
 }
@@ -277,6 +273,7 @@ struct Ad2Case {
 };
 
 TEST(MutationAd2, OtherTablesExchangeAsFarAsCandidatesAllow) {
+  RandomStream random;
   const Ad2Case cases[] = {
       {"neither_may_move_table_unchanged", {1, 2}, {{1}, {2}}, false, {1, 2}, true},
       {"only_one_may_move", {1, 2}, {{1}, {1, 2}}, false, {2, 0}, false},
@@ -292,31 +289,30 @@ TEST(MutationAd2, OtherTablesExchangeAsFarAsCandidatesAllow) {
     if (c.preassign_residue_1) test::mark_preassigned(tables(2), 1);
     const CONNECTION_TABLE rows = test::make_connections({{1, 2, 1, 1, 0, 0}, {2, 1, 1, 1, 0, 1}});
     ASSIGNMENT parent = test::make_individual(2, 2, {{1, 1, 1}, {1, 2, c.table2[0]}, {2, 2, c.table2[1]}});
-    EVALUATE_IDV(parent.peaks, tables, rows, 2, 2, rows.n_connections, parent.Ng, parent.Nb, parent.Ne, parent.Nu);
+    parent.counts = EVALUATE_IDV(parent.peaks, tables, rows, 2, 2, rows.n_connections);
     int successes = 0;
     for (std::uint32_t i = 1; i <= 16; ++i) {
       const std::uint32_t seed = test::spread_seed(i);
       Array<int> B(2);
       B(1) = 1, B(2) = 2;
-      RANSET(seed);
-      SHUFFLE_Y(B, 2);
+      random.set(seed);
+      SHUFFLE_Y(B, 2, random);
       ASSIGNMENT output;
-      int failed = -1;
-      RANSET(seed);
-      MUTATION_AD_2(parent, tables, rows, 2, 2, rows.n_connections, output, failed);
+      random.set(seed);
+      const bool made = MUTATION_AD_2(parent, tables, rows, 2, 2, random, output);
       if (B(1) == 2 && c.fails_first) {
-        EXPECT_EQ(failed, 1) << "seed " << seed;
+        EXPECT_FALSE(made) << "seed " << seed;
         continue;
       }
-      ASSERT_EQ(failed, 0) << "seed " << seed;
+      ASSERT_TRUE(made) << "seed " << seed;
       ++successes;
       EXPECT_EQ(output.peaks(1, 1), 0);
       EXPECT_EQ(output.peaks(2, 1), 1);
       EXPECT_EQ(output.peaks(1, 2), c.expected_table2[0]);
       EXPECT_EQ(output.peaks(2, 2), c.expected_table2[1]);
       test::Counts full;
-      EVALUATE_IDV(output.peaks, tables, rows, 2, 2, rows.n_connections, full.Ng, full.Nb, full.Ne, full.Nu);
-      EXPECT_EQ(test::counts_of(output), full);
+      full = EVALUATE_IDV(output.peaks, tables, rows, 2, 2, rows.n_connections);
+      EXPECT_EQ(output.counts, full);
     }
     EXPECT_GT(successes, 0);
   }

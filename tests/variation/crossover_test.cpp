@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/model/random_model.hpp"
-#include "tests/variation/draws.hpp"
+#include "tests/support/random_model.hpp"
+#include "tests/support/draws.hpp"
 
 namespace orvelle {
 namespace {
 
 using test::changed_cells;
 using test::state_after;
-using test::stream_state;
 
 Array<int> iota_array(int size) {
   Array<int> y(size);
@@ -24,12 +23,13 @@ Array<int> iota_array(int size) {
 }
 
 TEST(ShuffleY, DrawsOnePerEntryAndPermutes) {
+  RandomStream random;
   for (const int n : {-1, 0, 1, 6}) {
     SCOPED_TRACE("n = " + std::to_string(n));
     Array<int> y = iota_array(8);
-    RANSET(99);
-    SHUFFLE_Y(y, n);
-    EXPECT_EQ(stream_state(), state_after(99, std::max(n, 0)));
+    random.set(99);
+    SHUFFLE_Y(y, n, random);
+    EXPECT_EQ(random.state(), state_after(99, std::max(n, 0)));
     std::vector<int> head(y.begin(), y.begin() + std::max(n, 0));
     std::sort(head.begin(), head.end());
     for (int i = 1; i <= std::max(n, 0); ++i) EXPECT_EQ(head[static_cast<std::size_t>(i - 1)], 10 * i);
@@ -43,19 +43,20 @@ TEST(ShuffleY, DrawsOnePerEntryAndPermutes) {
 // Reading a prefix of the lazily shuffled list gives SHUFFLE_Y's entries, and the run's stream
 // ends where SHUFFLE_Y leaves it, however few entries are read.
 TEST(ShuffleY, LazyShuffleGivesTheSameListAndLeavesTheSameStream) {
+  RandomStream random;
   for (const int n : {0, 1, 2, 5, 40}) {
     for (const int read : {0, 1, 3, 40}) {
       if (read > n) continue;
       SCOPED_TRACE("n = " + std::to_string(n) + ", read = " + std::to_string(read));
       for (const std::uint32_t seed : {7u, 123456789u}) {
         Array<int> whole = iota_array(std::max(n, 1)), lazy = iota_array(std::max(n, 1));
-        RANSET(seed);
-        SHUFFLE_Y(whole, n);
-        const float next_after_whole = RANF();
-        RANSET(seed);
-        LazyShuffle shuffled(lazy, n);
+        random.set(seed);
+        SHUFFLE_Y(whole, n, random);
+        const float next_after_whole = random.next();
+        random.set(seed);
+        LazyShuffle shuffled(lazy, n, random);
         for (int i = 1; i <= read; ++i) EXPECT_EQ(shuffled.at(i), whole(i)) << "position " << i;
-        EXPECT_EQ(RANF(), next_after_whole);
+        EXPECT_EQ(random.next(), next_after_whole);
       }
     }
   }
@@ -63,6 +64,7 @@ TEST(ShuffleY, LazyShuffleGivesTheSameListAndLeavesTheSameStream) {
 
 // With two entries the first draw picks k = 1 + int(u * 2): the pair is exchanged when u >= 0.5.
 TEST(ShuffleY, TwoEntriesExchangedWhenTheFirstDrawIsHalfOrMore) {
+  RandomStream random;
   int exchanged = 0;
   for (std::uint32_t i = 1; i <= 40; ++i) {
     const std::uint32_t seed = test::spread_seed(i);
@@ -70,8 +72,8 @@ TEST(ShuffleY, TwoEntriesExchangedWhenTheFirstDrawIsHalfOrMore) {
     local.set(seed);
     const bool expect_exchange = local.next() >= 0.5f;
     Array<int> y = iota_array(2);
-    RANSET(seed);
-    SHUFFLE_Y(y, 2);
+    random.set(seed);
+    SHUFFLE_Y(y, 2, random);
     EXPECT_EQ(y(1), expect_exchange ? 20 : 10) << "seed " << seed;
     exchanged += expect_exchange ? 1 : 0;
   }
@@ -93,6 +95,7 @@ bool exchange_allowed(const SPECTRUM_TABLE& table, const std::array<ASSIGNMENT, 
 }
 
 TEST(Crossover, RandomParentsGiveConsistentChildren) {
+  RandomStream random;
   std::mt19937 rng(31);
   test::RandomModelShape shape;
   shape.preassigned_share = 0.15;
@@ -109,7 +112,7 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
       parents[1] = parents[0];
       parents[1].peaks(r, t) = other;
       const test::Counts c = test::evaluate(model, parents[1].peaks);
-      parents[1].Ng = c.Ng, parents[1].Nb = c.Nb, parents[1].Ne = c.Ne, parents[1].Nu = c.Nu;
+      parents[1].counts = c;
     }
     if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
       // Pre-assigned entries that differ, as after a start from a result file.
@@ -120,7 +123,7 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
         }
       }
       const test::Counts c = test::evaluate(model, parents[1].peaks);
-      parents[1].Ng = c.Ng, parents[1].Nb = c.Nb, parents[1].Ne = c.Ne, parents[1].Nu = c.Nu;
+      parents[1].counts = c;
     }
     const std::array<ASSIGNMENT, 2> before = parents;
     const std::uint32_t seed = rng();
@@ -138,14 +141,12 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
     }
 
     std::array<ASSIGNMENT, 2> children;
-    int failed = -1;
-    RANSET(seed);
-    CROSSOVER(parents, model.tables, model.connections, model.n_residues, model.n_tables,
-              model.connections.n_connections, children, failed);
-    ASSERT_EQ(stream_state(), state_after(seed, 1 + (m >= 2 ? m : 0)));
+    random.set(seed);
+    const bool made = CROSSOVER(parents, model.tables, model.connections, model.n_residues, model.n_tables, random, children);
+    ASSERT_EQ(random.state(), state_after(seed, 1 + (m >= 2 ? m : 0)));
     ASSERT_TRUE(same_peaks(parents[0], before[0]) && same_peaks(parents[1], before[1]));
     const bool expect_failure = m < 2 || !some_allowed;
-    ASSERT_EQ(failed, expect_failure ? 1 : 0) << "m = " << m;
+    ASSERT_EQ(made, !expect_failure) << "m = " << m;
     if (expect_failure) {
       ++failures;
       continue;
@@ -160,7 +161,7 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
     EXPECT_EQ(children[0].peaks(r, t), parents[1].peaks(r, t));
     EXPECT_EQ(children[1].peaks(r, t), parents[0].peaks(r, t));
     for (std::size_t k = 0; k < 2; ++k) {
-      ASSERT_EQ(test::counts_of(children[k]), test::evaluate(model, children[k].peaks)) << "child " << k + 1;
+      ASSERT_EQ(children[k].counts, test::evaluate(model, children[k].peaks)) << "child " << k + 1;
     }
   }
   EXPECT_GT(successes, 50);
@@ -173,6 +174,7 @@ TEST(Crossover, RandomParentsGiveConsistentChildren) {
 // pre-assigned. Only residue 2 can be exchanged, whatever the shuffle.
 // Table 2 differs at one residue only, so drawing it fails after that one draw.
 TEST(Crossover, CapacityAndPreassignmentLeaveOneResidueToExchange) {
+  RandomStream random;
   Array<SPECTRUM_TABLE> tables(2);
   tables(1) = test::make_plain_table(4);
   test::set_candidates(tables(1), 4, {{1, 3}, {2}, {3}, {4}});
@@ -184,7 +186,7 @@ TEST(Crossover, CapacityAndPreassignmentLeaveOneResidueToExchange) {
       test::make_individual(4, 2, {{2, 1, 2}, {3, 1, 1}, {4, 1, 4}, {1, 2, 1}}),
       test::make_individual(4, 2, {{1, 1, 1}, {3, 1, 3}})};
   for (ASSIGNMENT& p : parents) {
-    EVALUATE_IDV(p.peaks, tables, rows, 2, 4, rows.n_connections, p.Ng, p.Nb, p.Ne, p.Nu);
+    p.counts = EVALUATE_IDV(p.peaks, tables, rows, 2, 4, rows.n_connections);
   }
   bool saw_table[3] = {false, false, false};
   for (std::uint32_t i = 1; i <= 30; ++i) {
@@ -195,23 +197,22 @@ TEST(Crossover, CapacityAndPreassignmentLeaveOneResidueToExchange) {
     const int t = test::index_of(local.next(), 2);
     saw_table[t] = true;
     std::array<ASSIGNMENT, 2> children;
-    int failed = -1;
-    RANSET(seed);
-    CROSSOVER(parents, tables, rows, 4, 2, rows.n_connections, children, failed);
+    random.set(seed);
+    const bool made = CROSSOVER(parents, tables, rows, 4, 2, random, children);
     if (t == 2) {
-      EXPECT_EQ(failed, 1);
-      EXPECT_EQ(stream_state(), state_after(seed, 1));
+      EXPECT_FALSE(made);
+      EXPECT_EQ(random.state(), state_after(seed, 1));
       continue;
     }
-    ASSERT_EQ(failed, 0);
-    EXPECT_EQ(stream_state(), state_after(seed, 5)) << "table, then a shuffle of the four differing residues";
+    ASSERT_TRUE(made);
+    EXPECT_EQ(random.state(), state_after(seed, 5)) << "table, then a shuffle of the four differing residues";
     ASSERT_EQ(changed_cells(parents[0].peaks, children[0].peaks), (std::vector<std::pair<int, int>>{{2, 1}}));
     EXPECT_EQ(children[0].peaks(2, 1), 0);
     EXPECT_EQ(children[1].peaks(2, 1), 2);
     for (const ASSIGNMENT& child : children) {
       test::Counts full;
-      EVALUATE_IDV(child.peaks, tables, rows, 2, 4, rows.n_connections, full.Ng, full.Nb, full.Ne, full.Nu);
-      EXPECT_EQ(test::counts_of(child), full);
+      full = EVALUATE_IDV(child.peaks, tables, rows, 2, 4, rows.n_connections);
+      EXPECT_EQ(child.counts, full);
     }
   }
   EXPECT_TRUE(saw_table[1] && saw_table[2]);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 
 namespace orvelle {
 namespace {
@@ -23,7 +23,7 @@ struct DeleteCase {
   const char* name;
   std::vector<Placed> candidate;
   int n_A, n_B;
-  int rejected;
+  int rejected;  // 1 when the candidate is refused
   friend void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -37,9 +37,8 @@ TEST_P(DeleteZI, Decides) {
   B(1) = test::make_individual(2, 2, kC);
   B(2) = test::make_individual(2, 2, kD);
   B(3) = test::make_individual(2, 2, kE);
-  int rejected = -1;
-  DELETE_Z_I(test::make_individual(2, 2, c.candidate), A, B, c.n_B, 2, 2, c.n_A, rejected);
-  EXPECT_EQ(rejected, c.rejected);
+  const bool rejected = DELETE_Z_I(test::make_individual(2, 2, c.candidate), A, B, c.n_B, 2, 2, c.n_A);
+  EXPECT_EQ(rejected, c.rejected == 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,11 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DeleteZIEmpty, MatrixWithoutEntriesIsRejected) {
   const Array<ASSIGNMENT> none;
-  int rejected = -1;
   ASSIGNMENT empty;
   empty.peaks = Matrix<int>(0, 3);
-  DELETE_Z_I(empty, none, none, 0, 0, 3, 0, rejected);
-  EXPECT_EQ(rejected, 1);
+  const bool rejected = DELETE_Z_I(empty, none, none, 0, 0, 3, 0);
+  EXPECT_TRUE(rejected);
 }
 
 }  // namespace

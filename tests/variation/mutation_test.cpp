@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/model/random_model.hpp"
-#include "tests/variation/draws.hpp"
+#include "tests/support/random_model.hpp"
+#include "tests/support/draws.hpp"
 
 namespace orvelle {
 namespace {
 
 using test::changed_cells;
 using test::state_after;
-using test::stream_state;
 
 // A value draw gives 0 when u < q and a candidate otherwise, u in [0, 1).
 bool null_drawable(float q) { return q > 0.0f; }
@@ -41,6 +40,7 @@ bool some_entry_can_change(const test::Model& model, const Matrix<int>& peaks, f
 }
 
 TEST(Mutation, RandomParentsGiveOneValidChangeOrAFailureWithoutDraws) {
+  RandomStream random;
   std::mt19937 rng(12);
   const float null_probabilities[] = {0.0f, 0.3f, 1.0f};
   int successes = 0, failures = 0;
@@ -58,18 +58,16 @@ TEST(Mutation, RandomParentsGiveOneValidChangeOrAFailureWithoutDraws) {
     const std::uint32_t seed = rng();
 
     ASSIGNMENT output;
-    int failed = -1;
-    RANSET(seed);
-    MUTATION(parent, model.tables, model.connections, model.n_residues, model.n_tables,
-             model.connections.n_connections, q, output, failed);
+    random.set(seed);
+    const bool made = MUTATION(parent, model.tables, model.connections, model.n_residues, model.n_tables, q, random, output);
     ASSERT_TRUE(same_peaks(parent, before));
     if (!some_entry_can_change(model, parent.peaks, q)) {
-      ASSERT_EQ(failed, 1);
-      ASSERT_EQ(stream_state(), seed == 0 ? 183608127u : seed) << "a failure draws nothing";
+      ASSERT_FALSE(made);
+      ASSERT_EQ(random.state(), seed == 0 ? 183608127u : seed) << "a failure draws nothing";
       ++failures;
       continue;
     }
-    ASSERT_EQ(failed, 0);
+    ASSERT_TRUE(made);
     ++successes;
     const auto cells = changed_cells(parent.peaks, output.peaks);
     ASSERT_EQ(cells.size(), 1u);
@@ -84,7 +82,7 @@ TEST(Mutation, RandomParentsGiveOneValidChangeOrAFailureWithoutDraws) {
       EXPECT_TRUE(test::is_candidate_of(table, v, r)) << "peak " << v << " at residue " << r;
       EXPECT_NE(test::uses_of(parent.peaks, model.n_residues, t, v), table.capacity(v)) << "capacity used up";
     }
-    ASSERT_EQ(test::counts_of(output), test::evaluate(model, output.peaks));
+    ASSERT_EQ(output.counts, test::evaluate(model, output.peaks));
   }
   EXPECT_GT(successes, 200);
   EXPECT_GT(failures, 20);
@@ -110,6 +108,7 @@ struct RedrawCase {
 };
 
 TEST(Mutation, RedrawsTheEntryWhenItCannotChange) {
+  RandomStream random;
   Array<SPECTRUM_TABLE> tables(1);
   tables(1) = test::make_plain_table(3);
   test::set_candidates(tables(1), 4, {{1, 2}, {3}, {4}});
@@ -117,7 +116,7 @@ TEST(Mutation, RedrawsTheEntryWhenItCannotChange) {
   const CONNECTION_TABLE rows;
   const ASSIGNMENT parent = [] {
     ASSIGNMENT a = test::make_individual(4, 1, {{2, 1, 1}, {3, 1, 2}});
-    a.Nu = 2;
+    a.counts.Nu = 2;
     return a;
   }();
   const RedrawCase cases[] = {
@@ -139,14 +138,13 @@ TEST(Mutation, RedrawsTheEntryWhenItCannotChange) {
         if (next.ends) break;
       }
       ASSIGNMENT output;
-      int failed = -1;
-      RANSET(seed);
-      MUTATION(parent, tables, rows, 4, 1, 0, c.null_probability, output, failed);
-      ASSERT_EQ(failed, 0);
-      ASSERT_EQ(stream_state(), local.state()) << "seed " << seed;
+      random.set(seed);
+      const bool made = MUTATION(parent, tables, rows, 4, 1, c.null_probability, random, output);
+      ASSERT_TRUE(made);
+      ASSERT_EQ(random.state(), local.state()) << "seed " << seed;
       ASSERT_EQ(changed_cells(parent.peaks, output.peaks), (std::vector<std::pair<int, int>>{{c.changed_residue, 1}}));
       EXPECT_EQ(output.peaks(c.changed_residue, 1), c.new_value);
-      EXPECT_EQ(output.Nu, c.new_value == 0 ? 1 : 3);
+      EXPECT_EQ(output.counts.Nu, c.new_value == 0 ? 1 : 3);
     }
   }
 }
@@ -160,6 +158,7 @@ struct FailureCase {
 };
 
 TEST(Mutation, FailsWithoutDrawingWhenNothingCanChange) {
+  RandomStream random;
   const FailureCase cases[] = {
       {"preassigned_or_candidate_free", 2, 1, 0.5f,
        [](Array<SPECTRUM_TABLE>& t) {
@@ -196,13 +195,12 @@ TEST(Mutation, FailsWithoutDrawingWhenNothingCanChange) {
     c.set_up(tables);
     const ASSIGNMENT parent = test::make_individual(c.n_residues, c.n_tables, c.parent);
     ASSIGNMENT output;
-    output.Nu = 7;
-    int failed = -1;
-    RANSET(4242);
-    MUTATION(parent, tables, CONNECTION_TABLE{}, c.n_residues, c.n_tables, 0, c.null_probability, output, failed);
-    EXPECT_EQ(failed, 1);
-    EXPECT_EQ(stream_state(), 4242u);
-    EXPECT_EQ(test::counts_of(output), test::Counts{});
+    output.counts.Nu = 7;
+    random.set(4242);
+    const bool made = MUTATION(parent, tables, CONNECTION_TABLE{}, c.n_residues, c.n_tables, c.null_probability, random, output);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(random.state(), 4242u);
+    EXPECT_EQ(output.counts, test::Counts{});
   }
 }
 

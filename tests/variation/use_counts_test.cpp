@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "tests/model/random_model.hpp"
+#include "tests/support/random_model.hpp"
 #include "variation/crossover.hpp"
 
 namespace orvelle {

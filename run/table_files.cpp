@@ -1,4 +1,4 @@
-#include "evolution/table_files.hpp"
+#include "run/table_files.hpp"
 
 #include <cstdio>
 
@@ -14,10 +14,11 @@ namespace {
 constexpr int ANNOTATION_LENGTH = 100;
 
 std::string header_line(const ASSIGNMENT& a, int pareto_order) {
-  return format_line("('Ng, Nb, Ne, Nu and Pareto order: 'I4,2x,I4,2x,I4,2x,I4,2x,I3)",
-                     {FormatValue(static_cast<long long>(a.Ng)), FormatValue(static_cast<long long>(a.Nb)),
-                      FormatValue(static_cast<long long>(a.Ne)), FormatValue(static_cast<long long>(a.Nu)),
-                      FormatValue(static_cast<long long>(pareto_order))});
+  return format_line(
+      "('Ng, Nb, Ne, Nu and Pareto order: 'I4,2x,I4,2x,I4,2x,I4,2x,I3)",
+      {FormatValue(static_cast<long long>(a.counts.Ng)), FormatValue(static_cast<long long>(a.counts.Nb)),
+       FormatValue(static_cast<long long>(a.counts.Ne)), FormatValue(static_cast<long long>(a.counts.Nu)),
+       FormatValue(static_cast<long long>(pareto_order))});
 }
 
 // Each character once, at its first place; blanks at the very end are left as they are.

@@ -1,5 +1,6 @@
 #pragma once
-// RUN: everything one run of either program reads and keeps, from start-up to its end.
+// RUN: everything one run of any of the three searches reads and keeps, from start-up to its end;
+// the start-up, the starting group and the end of a run that they share.
 
 #include <functional>
 #include <iosfwd>
@@ -7,6 +8,7 @@
 
 #include "common/array.hpp"
 #include "common/clock.hpp"
+#include "common/random_stream.hpp"
 #include "common/stop.hpp"
 #include "input/connection_table.hpp"
 #include "input/run_parameters.hpp"
@@ -25,6 +27,7 @@ struct RUN {
   CONNECTION_TABLE connections;
   RUN_COLLECTIONS collections;
   int seed = 0;
+  RandomStream random;  // every draw of the run, seeded by the seed dialogue
   TimeOfDay start_time;
 };
 

@@ -1,4 +1,4 @@
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "evolution/result_file.hpp"
+#include "run/result_file.hpp"
 
 #include <algorithm>
 #include <vector>

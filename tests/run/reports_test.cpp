@@ -1,40 +1,15 @@
-#include "evolution/reports.hpp"
+#include "run/reports.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "evolution/evolution_loop.hpp"
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
-
-// A group whose members carry the given counts; member g's matrix is the 1 x 1 matrix (g), so a
-// reordering shows which member went where.
-RUN_COLLECTIONS group_with_counts(const std::vector<Counts>& counts) {
-  const int m = static_cast<int>(counts.size());
-  RUN_COLLECTIONS c;
-  CREATE_RUN_COLLECTIONS(m, m, 1, 1, c);
-  for (int g = 1; g <= m; ++g) {
-    const Counts& k = counts[static_cast<std::size_t>(g - 1)];
-    ASSIGNMENT& a = c.GROUP(g);
-    a.peaks(1, 1) = g;
-    a.Ng = k.Ng;
-    a.Nb = k.Nb;
-    a.Ne = k.Ne;
-    a.Nu = k.Nu;
-  }
-  return c;
-}
-
-std::vector<int> member_order(const RUN_COLLECTIONS& c, int m) {
-  std::vector<int> order;
-  for (int i = 1; i <= m; ++i) order.push_back(c.GROUP(i).peaks(1, 1));
-  return order;
-}
+using namespace test;
 
 TEST(RangeReport, SmallestAndLargestOfEachCount) {
   const RUN_COLLECTIONS c = group_with_counts({{4, 0, 7, 10}, {1, 3, 2, 12}, {9, 1, 5, 11}});
@@ -100,35 +75,8 @@ TEST(FinalRanking, FrontsFirstThenAscendingKeyInTheSortsOrder) {
     EXPECT_EQ(c.pareto_order.values(), rc.fronts) << rc.name;
     for (int i = 1; i <= m; ++i) {
       const int g = c.GROUP(i).peaks(1, 1);
-      EXPECT_EQ(counts_of(c.GROUP(i)), (Counts{g, 10 * g, 100 * g, 1000 * g})) << rc.name << ": counts travel along";
+      EXPECT_EQ(c.GROUP(i).counts, (Counts{g, 10 * g, 100 * g, 1000 * g})) << rc.name << ": counts travel along";
     }
-  }
-}
-
-TEST(FinalRanking, HybridRanksByScoreColumnAndSortsByScore) {
-  struct Case {
-    const char* name;
-    std::vector<Counts> counts;
-    std::vector<int> order, fronts;
-  } const cases[] = {
-      // Scores 10 Ng - 20 Nb - 3 Ne + Nu: 20, 5, 8, 5. Members 1 to 3 are incomparable; member 3
-      // dominates member 4 (equal Ng, Nu, Nb, higher score). Front 1 sorted by score is 2, 3, 1.
-      {"sorted by score within a front",
-       {{2, 0, 0, 0}, {0, 0, 0, 5}, {1, 0, 1, 1}, {1, 0, 2, 1}},
-       {2, 3, 1, 4},
-       {1, 1, 1, 2}},
-      // Scores 5 and -2: member 1 dominates member 2 through the score, though it has more edges
-      // (a ranking by -Ne would put both in one front, member 2 first).
-      {"the fourth column is the score", {{2, 0, 5, 0}, {1, 0, 4, 0}}, {1, 2}, {1, 2}},
-  };
-  for (const Case& c : cases) {
-    const int m = static_cast<int>(c.counts.size());
-    RUN run;
-    run.parameters.group_size = m;
-    run.collections = group_with_counts(c.counts);
-    HYBRID_FINAL_RANKING(run);
-    EXPECT_EQ(member_order(run.collections, m), c.order) << c.name;
-    EXPECT_EQ(run.collections.pareto_order.values(), c.fronts) << c.name;
   }
 }
 

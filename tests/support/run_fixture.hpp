@@ -1,7 +1,7 @@
 #pragma once
-// Fixtures of the evolution tests: spectrum tables built in memory, a run over them with its
-// collections and candidate tables, group members set from literal matrices, the random
-// stream's position, and a scratch folder for whole runs of the programs.
+// Fixtures of the run and program tests: spectrum tables built in memory, a run over them with its
+// collections and candidate tables, group members set from literal matrices and counts, a
+// stream's state after some draws, and a scratch folder for whole runs of the programs.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "common/text.hpp"
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 #include "input/candidates.hpp"
 #include "model/evaluation.hpp"
 
-namespace orvelle::evolution_testing {
+namespace orvelle::test {
 
 struct PeakInput {
   std::vector<float> shifts;  // one per column of the table
@@ -164,30 +164,39 @@ inline Matrix<int> peaks_of(const Columns& columns) {
   return peaks;
 }
 
-struct Counts {
-  int Ng = 0, Nb = 0, Ne = 0, Nu = 0;
-  friend bool operator==(const Counts&, const Counts&) = default;
-};
+using ::orvelle::Counts;
 
-inline Counts counts_of(const ASSIGNMENT& a) { return {a.Ng, a.Nb, a.Ne, a.Nu}; }
+// A group whose members carry the given counts; member g's matrix is the 1 x 1 matrix (g), so a
+// reordering shows which member went where.
+inline RUN_COLLECTIONS group_with_counts(const std::vector<Counts>& counts) {
+  const int m = static_cast<int>(counts.size());
+  RUN_COLLECTIONS c;
+  CREATE_RUN_COLLECTIONS(m, m, 1, 1, c);
+  for (int g = 1; g <= m; ++g) {
+    const Counts& k = counts[static_cast<std::size_t>(g - 1)];
+    ASSIGNMENT& a = c.GROUP(g);
+    a.peaks(1, 1) = g;
+    a.counts = k;
+  }
+  return c;
+}
+
+inline std::vector<int> member_order(const RUN_COLLECTIONS& c, int m) {
+  std::vector<int> order;
+  for (int i = 1; i <= m; ++i) order.push_back(c.GROUP(i).peaks(1, 1));
+  return order;
+}
 
 // The counts a full evaluation gives for the matrix.
 inline Counts evaluated_counts(const RUN& run, const Matrix<int>& peaks) {
-  Counts c;
-  EVALUATE_IDV(peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections, c.Ng,
-               c.Nb, c.Ne, c.Nu);
-  return c;
+  return EVALUATE_IDV(peaks, run.tables, run.connections, run.n_tables, run.n_residues, run.connections.n_connections);
 }
 
 // GROUP(g) holds the matrix, with the counts of its full evaluation and its hash.
 inline void set_member(RUN& run, int g, const Columns& columns) {
   ASSIGNMENT& a = run.collections.GROUP(g);
   a.peaks = peaks_of(columns);
-  const Counts c = evaluated_counts(run, a.peaks);
-  a.Ng = c.Ng;
-  a.Nb = c.Nb;
-  a.Ne = c.Ne;
-  a.Nu = c.Nu;
+  a.counts = evaluated_counts(run, a.peaks);
   a.hash = PEAKS_HASH(a.peaks);
 }
 
@@ -197,8 +206,6 @@ inline int entries_differing(const Matrix<int>& a, const Matrix<int>& b) {
   for (std::size_t i = 0; i < a.values().size(); ++i) n += a.values()[i] != b.values()[i] ? 1 : 0;
   return n;
 }
-
-inline std::uint32_t stream_state() { return run_random_stream().state(); }
 
 // The state of a stream seeded with `seed` after `draws` values.
 inline std::uint32_t state_after(std::uint32_t seed, long long draws) {
@@ -257,4 +264,4 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-}  // namespace orvelle::evolution_testing
+}  // namespace orvelle::test

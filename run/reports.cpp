@@ -1,4 +1,4 @@
-#include "evolution/reports.hpp"
+#include "run/reports.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -23,10 +23,11 @@ void RANGE_REPORT(std::ostream& out, const Array<ASSIGNMENT>& GROUP, int group_s
     }
   } good, bad, edges, used;
   for (int g = 1; g <= group_size; ++g) {
-    good.add(GROUP(g).Ng);
-    bad.add(GROUP(g).Nb);
-    edges.add(GROUP(g).Ne);
-    used.add(GROUP(g).Nu);
+    const Counts& counts = GROUP(g).counts;
+    good.add(counts.Ng);
+    bad.add(counts.Nb);
+    edges.add(counts.Ne);
+    used.add(counts.Nu);
   }
   auto line = [&out](const char* text, const Range& range) {
     write_line(out, ConsoleLine().text(text).integer(range.low).text(", ").integer(range.high).text("]"));
@@ -38,10 +39,10 @@ void RANGE_REPORT(std::ostream& out, const Array<ASSIGNMENT>& GROUP, int group_s
 }
 
 void FINAL_RANKING(const Matrix<float>& objectives, const Array<float>& keys, int group_size, RUN_COLLECTIONS& run) {
-  Array<int> front_size(group_size);
-  Array<int> front_members(group_size);
-  int n_fronts = 0;
-  PARETO(objectives, 4, group_size, front_size, front_members, n_fronts);
+  const Fronts fronts = PARETO(objectives, 4, group_size);
+  const Array<int>& front_size = fronts.size;
+  const Array<int>& front_members = fronts.members;
+  const int n_fronts = fronts.count;
   int P = 0;
   for (int f = 1; f <= n_fronts && group_size >= 1; ++f) {
     const int E = front_size(f);
@@ -75,9 +76,10 @@ void FINAL_TABLE(std::ostream& out, const RUN_COLLECTIONS& run, int group_size, 
   parse_format(extra ? "(i4,2x,i4,3x,i4,3x,i4,8x,i3,a18)" : "(i4,2x,i4,3x,i4,3x,i4,8x,i3)", row_format);
   for (int i = 1; i <= group_size; ++i) {
     const ASSIGNMENT& a = run.GROUP(i);
-    std::vector<FormatValue> values = {FormatValue(static_cast<long long>(a.Ng)), FormatValue(static_cast<long long>(a.Nb)),
-                                       FormatValue(static_cast<long long>(a.Ne)), FormatValue(static_cast<long long>(a.Nu)),
-                                       FormatValue(static_cast<long long>(run.pareto_order(i)))};
+    std::vector<FormatValue> values = {
+        FormatValue(static_cast<long long>(a.counts.Ng)), FormatValue(static_cast<long long>(a.counts.Nb)),
+        FormatValue(static_cast<long long>(a.counts.Ne)), FormatValue(static_cast<long long>(a.counts.Nu)),
+        FormatValue(static_cast<long long>(run.pareto_order(i)))};
     if (extra) values.emplace_back(extra_column[static_cast<std::size_t>(i - 1)]);
     out << format_line(row_format, values) << '\n';
   }

@@ -1,12 +1,13 @@
 #pragma once
-// The NSGA-II stage: per attempt a mating pool by tournaments, group_size new distinct
-// individuals from crossover, mutation and additional mutation, then the program's elitist
-// selection of the next group from the group and its offspring.
+// The NSGA-II stage that both evolutionary programs run: per attempt a mating pool by tournaments,
+// group_size new distinct individuals from crossover, mutation and additional mutation, then the
+// program's own elitist selection of the next group from the group and its offspring.
 
 #include <functional>
 #include <iosfwd>
 
-#include "evolution/run.hpp"
+#include "run/run.hpp"
+#include "selection/elitism.hpp"
 
 namespace orvelle {
 
@@ -15,9 +16,9 @@ namespace orvelle {
 inline constexpr long long IDLE_PASS_LIMIT = 1000000;
 
 // The program's elitist choice among the group and the first n_candidates - group_size
-// offspring, for the given free_step_offset: chosen(i) is the candidate kept at position i (group
-// members first, offspring after), with pareto_order and crowding_distance written for it.
-using Selection = std::function<void(RUN& run, int n_candidates, int free_step_offset, Array<int>& chosen)>;
+// offspring, for the given free_step_offset (candidates number the group members first, the
+// offspring after).
+using Selection = std::function<Choice(RUN& run, int n_candidates, int free_step_offset)>;
 
 // Fills the mating pool: the whole group in order when pool_size = group_size, else tournament
 // winners, each at most once.

@@ -1,12 +1,12 @@
-#include "evolution/output_names.hpp"
+#include "run/output_names.hpp"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/text.hpp"
-#include "evolution/table_files.hpp"
-#include "model/starting_group.hpp"
+#include "run/table_files.hpp"
+#include "model/random_start.hpp"
 
 namespace orvelle {
 

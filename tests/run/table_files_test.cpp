@@ -1,15 +1,15 @@
-#include "evolution/table_files.hpp"
+#include "run/table_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 TEST(TableLineFormat, HoldsTheTableAndColumnCounts) {
   EXPECT_EQ(table_line_format(3, 2), "(i4, a2,(3(i4,2f8.1)),a6)");
@@ -78,10 +78,10 @@ TEST(TableFileText, HeaderAndOneFormattedLinePerResidue) {
   const RUN run = make_run("AGC", inputs, {}, 1, 1);
   ASSIGNMENT a;
   a.peaks = peaks_of({{1, 2, 0}, {1, 2, 0}, {1, 0, 0}});
-  a.Ng = 3;
-  a.Nb = 0;
-  a.Ne = 12345;
-  a.Nu = 5;
+  a.counts.Ng = 3;
+  a.counts.Nb = 0;
+  a.counts.Ne = 12345;
+  a.counts.Nu = 5;
   const std::string zero = "     0.0";
   auto line = [](std::initializer_list<std::string> fields) {
     std::string text;

@@ -1,4 +1,4 @@
-#include "evolution/run.hpp"
+#include "run/run.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -11,15 +11,18 @@
 #include "common/console_line.hpp"
 #include "common/output_set.hpp"
 #include "common/text.hpp"
-#include "evolution/output_names.hpp"
-#include "evolution/reports.hpp"
-#include "evolution/result_file.hpp"
-#include "evolution/table_files.hpp"
+#include "run/output_names.hpp"
+#include "run/reports.hpp"
+#include "run/result_file.hpp"
+#include "run/table_files.hpp"
 #include "input/candidates.hpp"
+#include "model/preassigned_peaks.hpp"
 #include "input/control_file.hpp"
 #include "input/sequence.hpp"
 #include "model/initial_data_file.hpp"
-#include "model/starting_group.hpp"
+#include "model/random_start.hpp"
+#include "run/seed.hpp"
+#include "run/starting_group.hpp"
 
 namespace orvelle {
 
@@ -63,10 +66,10 @@ bool READ_RUN_INPUTS(const char* connection_open_failure, std::ostream& out, RUN
 bool BUILD_STARTING_GROUP(std::istream& console, std::ostream& out, RUN& run, Stop& stop, std::ostream* warnings) {
   const RUN_PARAMETERS& p = run.parameters;
   if (warnings != nullptr) REPORT_DOUBLE_PREASSIGNMENTS(run.n_residues, run.tables, *warnings);
-  if (!READ_SEED(console, out, run.seed, stop)) return false;
+  if (!READ_SEED(console, out, run.seed, run.random, stop)) return false;
   if (is_random_start(p.initial_data_file_name)) {
     write_line(out, ConsoleLine().text("Initialize the group RANDOMLY"));
-    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.collections);
+    INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, p.group_size, run.random, run.collections);
   } else if (!READ_INITIAL_DATA_FILE(run.program, p.initial_data_file_name, run.tables, run.n_residues, run.n_tables,
                                      p.group_size, out, run.collections, stop)) {
     return false;

@@ -1,16 +1,16 @@
-#include "evolution/result_file.hpp"
+#include "run/result_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "model/initial_data_file.hpp"
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 Array<ASSIGNMENT> group_of(const std::vector<Columns>& members) {
   Array<ASSIGNMENT> group(static_cast<int>(members.size()));

@@ -1,11 +1,11 @@
-#include "evolution/nsga_stage.hpp"
+#include "run/nsga_stage.hpp"
 
 #include <ostream>
 #include <utility>
 #include <vector>
 
 #include "common/console_line.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 #include "variation/additional_mutation.hpp"
 #include "variation/crossover.hpp"
 #include "variation/delete_z_i.hpp"
@@ -16,16 +16,8 @@ namespace orvelle {
 namespace {
 
 void set_pool_counts(RUN_COLLECTIONS& c, int group_size) {
-  c.pool_Ng.fill(0);
-  c.pool_Nb.fill(0);
-  c.pool_Ne.fill(0);
-  c.pool_Nu.fill(0);
-  for (int i = 1; i <= group_size; ++i) {
-    c.pool_Ng(i) = c.GROUP(i).Ng;
-    c.pool_Nb(i) = c.GROUP(i).Nb;
-    c.pool_Ne(i) = c.GROUP(i).Ne;
-    c.pool_Nu(i) = c.GROUP(i).Nu;
-  }
+  c.pool_counts.fill(Counts{});
+  for (int i = 1; i <= group_size; ++i) c.pool_counts(i) = c.GROUP(i).counts;
 }
 
 int tournament_winner(const RUN_COLLECTIONS& c, int c1, int c2) {
@@ -35,9 +27,9 @@ int tournament_winner(const RUN_COLLECTIONS& c, int c1, int c2) {
 }
 
 // Draws a second position below n that differs from the first.
-int pick_other(int first, int n) {
-  int second = random_index(n);
-  while (second == first) second = random_index(n);
+int pick_other(int first, int n, RandomStream& random) {
+  int second = random_index(random, n);
+  while (second == first) second = random_index(random, n);
   return second;
 }
 
@@ -51,18 +43,14 @@ struct CollectionHashes {
 void offer(RUN& run, ASSIGNMENT& candidate, CollectionHashes& hashes) {
   RUN_COLLECTIONS& c = run.collections;
   const int group_size = run.parameters.group_size;
-  int rejected = 0;
-  DELETE_Z_I(candidate, c.GROUP, hashes.group, c.offspring, hashes.offspring, c.n_offspring, run.n_residues,
-             run.n_tables, group_size, rejected);
-  if (rejected) return;
+  if (DELETE_Z_I(candidate, c.GROUP, hashes.group, c.offspring, hashes.offspring, c.n_offspring, run.n_residues,
+                 run.n_tables, group_size)) {
+    return;
+  }
   hashes.offspring.add(candidate.hash);
   ++c.n_offspring;
   std::swap(candidate, c.offspring(c.n_offspring));
-  const ASSIGNMENT& stored = c.offspring(c.n_offspring);
-  c.pool_Ng(group_size + c.n_offspring) = stored.Ng;
-  c.pool_Nb(group_size + c.n_offspring) = stored.Nb;
-  c.pool_Ne(group_size + c.n_offspring) = stored.Ne;
-  c.pool_Nu(group_size + c.n_offspring) = stored.Nu;
+  c.pool_counts(group_size + c.n_offspring) = c.offspring(c.n_offspring).counts;
 }
 
 // A matrix whose hash is not 0 places some peak; only a zero hash needs a look at the entries.
@@ -78,18 +66,15 @@ bool places_any_peak(const ASSIGNMENT& individual, int n_tables) {
 void crossover_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  if (!probability_test(p.crossover_rate)) return;
+  if (!probability_test(run.random, p.crossover_rate)) return;
   // With a pool of one the two parents could never differ.
   if (p.pool_size < 2) return;
-  const int p1 = random_index(p.pool_size);
-  const int p2 = pick_other(p1, p.pool_size);
+  const int p1 = random_index(run.random, p.pool_size);
+  const int p2 = pick_other(p1, p.pool_size, run.random);
   const ASSIGNMENT& A = c.GROUP(c.mating_pool(p1));
   const ASSIGNMENT& B = c.GROUP(c.mating_pool(p2));
   if (run.n_tables < 1 || (A.hash == B.hash && same_peaks(A, B))) return;
-  int failed = 0;
-  CROSSOVER(A, B, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-            c.child_pair, failed);
-  if (failed) return;
+  if (!CROSSOVER(A, B, run.tables, run.connections, run.n_residues, run.n_tables, run.random, c.child_pair)) return;
   for (ASSIGNMENT& child : c.child_pair) {
     if (c.n_offspring == p.group_size) return;
     offer(run, child, hashes);
@@ -99,29 +84,25 @@ void crossover_pass(RUN& run, CollectionHashes& hashes) {
 void mutation_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  if (!probability_test(p.mutation_rate)) return;
-  const int position = random_index(p.pool_size);
-  int failed = 0;
-  MUTATION(c.GROUP(c.mating_pool(position)), run.tables, run.connections, run.n_residues, run.n_tables,
-           run.connections.n_connections, p.null_probability, c.trial, failed);
-  if (!failed) offer(run, c.trial, hashes);
+  if (!probability_test(run.random, p.mutation_rate)) return;
+  const int position = random_index(run.random, p.pool_size);
+  if (MUTATION(c.GROUP(c.mating_pool(position)), run.tables, run.connections, run.n_residues, run.n_tables,
+               p.null_probability, run.random, c.trial)) {
+    offer(run, c.trial, hashes);
+  }
 }
 
 void additional_mutation_pass(RUN& run, CollectionHashes& hashes) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  if (!probability_test(p.add_mutation_rate)) return;
-  const ASSIGNMENT& parent = c.GROUP(c.mating_pool(random_index(p.pool_size)));
+  if (!probability_test(run.random, p.add_mutation_rate)) return;
+  const ASSIGNMENT& parent = c.GROUP(c.mating_pool(random_index(run.random, p.pool_size)));
   if (!places_any_peak(parent, run.n_tables)) return;
-  int failed = 0;
-  if (RANF() < 0.5f) {
-    MUTATION_AD_1(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-                  c.trial, failed);
-  } else {
-    MUTATION_AD_2(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.connections.n_connections,
-                  c.trial, failed);
-  }
-  if (!failed) offer(run, c.trial, hashes);
+  const bool made =
+      run.random.next() < 0.5f
+          ? MUTATION_AD_1(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.random, c.trial)
+          : MUTATION_AD_2(parent, run.tables, run.connections, run.n_residues, run.n_tables, run.random, c.trial);
+  if (made) offer(run, c.trial, hashes);
 }
 
 }  // namespace
@@ -137,8 +118,8 @@ void FILL_MATING_POOL(RUN& run) {
   std::vector<char> in_pool(static_cast<std::size_t>(p.group_size) + 1, 0);
   int n = 0;
   while (n < p.pool_size) {
-    const int c1 = random_index(p.group_size);
-    const int c2 = pick_other(c1, p.group_size);
+    const int c1 = random_index(run.random, p.group_size);
+    const int c2 = pick_other(c1, p.group_size, run.random);
     const int winner = tournament_winner(c, c1, c2);
     char& chosen_before = in_pool[static_cast<std::size_t>(winner)];
     if (!chosen_before) {
@@ -181,15 +162,16 @@ void COLLECT_OFFSPRING(RUN& run, std::ostream& out) {
 void NSGA_STAGE(RUN& run, int step, const Selection& select, std::ostream& out) {
   const RUN_PARAMETERS& p = run.parameters;
   RUN_COLLECTIONS& c = run.collections;
-  Array<int> chosen(p.group_size);
   for (int attempt = 1; attempt <= p.n_nsga_attempts; ++attempt) {
     set_pool_counts(c, p.group_size);
     FILL_MATING_POOL(run);
     COLLECT_OFFSPRING(run, out);
-    select(run, p.group_size + c.n_offspring, step - p.n_free_steps, chosen);
+    Choice choice = select(run, p.group_size + c.n_offspring, step - p.n_free_steps);
+    c.pareto_order = std::move(choice.pareto_order);
+    c.crowding_distance = std::move(choice.crowding_distance);
     // The chosen candidates become the group; nothing else reads the records they leave.
     for (int i = 1; i <= p.group_size; ++i) {
-      const int k = chosen(i);
+      const int k = choice.chosen(i);
       std::swap(c.next_group(i), k <= p.group_size ? c.GROUP(k) : c.offspring(k - p.group_size));
     }
     std::swap(c.GROUP, c.next_group);

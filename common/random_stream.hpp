@@ -1,5 +1,7 @@
 #pragma once
-// The run's one uniform random source and the conventions every stage uses to draw from it.
+// The uniform random stream a run draws from, and the conventions every stage uses to draw from it.
+// Each program creates one stream per run (seeded by the seed dialogue) and hands it to every
+// procedure that draws, so that a run is reproduced draw for draw from its seed.
 
 #include <cstdint>
 
@@ -32,16 +34,6 @@ class RandomStream {
   std::uint32_t state_ = 183608127u;
 };
 
-namespace detail {
-// The stream every random draw of a run comes from (the run's one piece of shared mutable state).
-inline RandomStream run_stream;
-}  // namespace detail
-
-inline RandomStream& run_random_stream() { return detail::run_stream; }
-
-inline float RANF() { return run_random_stream().next(); }
-inline void RANSET(std::uint32_t seed) { run_random_stream().set(seed); }
-
 // The magnitude of a typed seed as an unsigned 32-bit value (-2147483648 gives 2147483648).
 inline std::uint32_t seed_magnitude(std::int32_t seed) {
   const std::uint32_t bits = static_cast<std::uint32_t>(seed);
@@ -52,9 +44,9 @@ inline std::uint32_t seed_magnitude(std::int32_t seed) {
 inline int index_from_draw(float u, int n) { return 1 + static_cast<int>(u * static_cast<float>(n)); }
 
 // A random index in 1..n (one draw).
-inline int random_index(int n) { return index_from_draw(RANF(), n); }
+inline int random_index(RandomStream& random, int n) { return index_from_draw(random.next(), n); }
 
 // A probability test with rate q: one draw, which applies when it is below q.
-inline bool probability_test(float rate) { return RANF() < rate; }
+inline bool probability_test(RandomStream& random, float rate) { return random.next() < rate; }
 
 }  // namespace orvelle

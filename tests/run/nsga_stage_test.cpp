@@ -1,18 +1,19 @@
-#include "evolution/nsga_stage.hpp"
+#include "run/nsga_stage.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
-#include "model/starting_group.hpp"
+#include "model/random_start.hpp"
+#include "run/starting_group.hpp"
 #include "selection/elitism.hpp"
-#include "tests/evolution/evolution_fixture.hpp"
+#include "tests/support/run_fixture.hpp"
 
 namespace orvelle {
 namespace {
 
-using namespace evolution_testing;
+using namespace test;
 
 void set_ranks(RUN& run, const std::vector<int>& orders, const std::vector<float>& distances) {
   for (int i = 1; i <= static_cast<int>(orders.size()); ++i) {
@@ -26,10 +27,10 @@ std::vector<int> pool_of(const RUN& run) { return run.collections.mating_pool.va
 TEST(FillMatingPool, WholeGroupInOrderWithoutDrawing) {
   RUN run = make_run(ordinary_input(), 4, 4);
   set_ranks(run, {3, 1, 2, 1}, {0.0f, 1.0f, 2.0f, 3.0f});
-  RANSET(77);
+  run.random.set(77);
   FILL_MATING_POOL(run);
   EXPECT_EQ(pool_of(run), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(stream_state(), state_after(77, 0));
+  EXPECT_EQ(run.random.state(), state_after(77, 0));
 }
 
 TEST(FillMatingPool, TournamentBetweenTwoGoesByOrderThenDistanceThenFirstDrawn) {
@@ -54,7 +55,7 @@ TEST(FillMatingPool, TournamentBetweenTwoGoesByOrderThenDistanceThenFirstDrawn) 
       RandomStream replay;
       replay.set(seed);
       const int first_drawn = index_from_draw(replay.next(), 2);
-      RANSET(seed);
+      run.random.set(seed);
       FILL_MATING_POOL(run);
       EXPECT_EQ(pool_of(run), std::vector<int>{c.winner == 0 ? first_drawn : c.winner}) << c.name << ", seed " << seed;
     }
@@ -76,7 +77,7 @@ TEST(FillMatingPool, WinnersAreUniqueAndTheOneAlwaysBeatenNeverEnters) {
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
       RUN run = make_run(ordinary_input(), 5, 4);
       set_ranks(run, c.orders, c.distances);
-      RANSET(seed);
+      run.random.set(seed);
       FILL_MATING_POOL(run);
       std::vector<int> pool = pool_of(run);
       std::sort(pool.begin(), pool.end());
@@ -99,8 +100,8 @@ RUN started_run(int group_size, int pool_size, const Rates& rates, std::uint32_t
   p.add_mutation_rate = rates.additional;
   p.null_probability = 0.1f;
   p.n_nsga_attempts = 1;
-  RANSET(seed);
-  INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, group_size, run.collections);
+  run.random.set(seed);
+  INITIALIZE_RANDOMLY(run.tables, run.n_residues, run.n_tables, group_size, run.random, run.collections);
   EVALUATE_AND_RANK_GROUP(Program::hybrid, run.tables, run.connections, run.n_residues, run.n_tables, group_size,
                           run.collections);
   return run;
@@ -128,12 +129,11 @@ TEST(CollectOffspring, MakesGroupSizeNewIndividualsWithExactCounts) {
       for (int j = 1; j <= m; ++j) {
         const ASSIGNMENT& child = c.offspring(j);
         const std::string which = where + ", offspring " + std::to_string(j);
-        EXPECT_NE(child.Nu, 0) << which;
+        EXPECT_NE(child.counts.Nu, 0) << which;
         EXPECT_TRUE(std::any_of(child.peaks.values().begin(), child.peaks.values().end(), [](int v) { return v != 0; }))
             << which;
-        EXPECT_EQ(counts_of(child), evaluated_counts(run, child.peaks)) << which;
-        EXPECT_EQ((Counts{c.pool_Ng(m + j), c.pool_Nb(m + j), c.pool_Ne(m + j), c.pool_Nu(m + j)}), counts_of(child))
-            << which;
+        EXPECT_EQ(child.counts, evaluated_counts(run, child.peaks)) << which;
+        EXPECT_EQ(c.pool_counts(m + j), child.counts) << which;
         for (int g = 1; g <= m; ++g) EXPECT_NE(child.peaks, c.GROUP(g).peaks) << which << " equals member " << g;
         // The offspring are compared with each other only once two are stored, so the second may
         // repeat the first; every later one is new.
@@ -162,16 +162,19 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
   int candidates_offered = 0;
   std::vector<Matrix<int>> choice;
   std::vector<Matrix<int>> offered_offspring;
-  const Selection select = [&](RUN& r, int n_candidates, int free_step_offset, Array<int>& chosen) {
+  const Selection select = [&](RUN& r, int n_candidates, int free_step_offset) {
     candidates_offered = n_candidates;
     RUN_COLLECTIONS& c = r.collections;
     const int m = r.parameters.group_size;
     for (int j = 1; j <= c.n_offspring; ++j) offered_offspring.push_back(c.offspring(j).peaks);
-    ELITISM_CHOICE(c.pool_Ng, c.pool_Nb, c.pool_Ne, c.pool_Nu, m, free_step_offset, n_candidates, chosen,
-                   c.pareto_order, c.crowding_distance);
-    for (int i = 1; i <= m; ++i) choice.push_back(elitism_candidate(c.GROUP, c.offspring, m, chosen(i)).peaks);
+    Choice kept = ELITISM_CHOICE(c.pool_counts, m, free_step_offset, n_candidates);
+    for (int i = 1; i <= m; ++i) {
+      const int k = kept.chosen(i);
+      choice.push_back((k <= m ? c.GROUP(k) : c.offspring(k - m)).peaks);
+    }
+    return kept;
   };
-  RANSET(5);
+  run.random.set(5);
   std::ostringstream out;
   NSGA_STAGE(run, 1, select, out);
 
@@ -189,7 +192,7 @@ TEST(NsgaStage, EndsACollectionThatCannotFillAndSelectsFromWhatItHas) {
     const ASSIGNMENT& a = c.GROUP(g);
     EXPECT_EQ(a.peaks, choice[static_cast<std::size_t>(g - 1)]) << "member " << g << " is the selection's choice";
     EXPECT_TRUE(a.peaks == peaks_of({{1, 0}}) || a.peaks == peaks_of({{0, 1}})) << "member " << g;
-    EXPECT_EQ(counts_of(a), evaluated_counts(run, a.peaks)) << "member " << g;
+    EXPECT_EQ(a.counts, evaluated_counts(run, a.peaks)) << "member " << g;
     EXPECT_GE(c.pareto_order(g), 1);
   }
 }
@@ -202,12 +205,12 @@ TEST(CollectOffspring, PoolOfOneSkipsTheCrossoverAfterItsTest) {
   set_member(run, 1, {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0, 0, 0, 0, 0}});
   set_member(run, 2, {{0, 0, 3, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 4, 0, 0, 0, 0, 0, 0}});
   run.collections.mating_pool(1) = 2;
-  RANSET(31);
+  run.random.set(31);
   std::ostringstream out;
   COLLECT_OFFSPRING(run, out);
   EXPECT_EQ(run.collections.n_offspring, 0);
   EXPECT_EQ(lines_of(out.str()).size(), 1u) << out.str();
-  EXPECT_EQ(stream_state(), state_after(31, 3 * IDLE_PASS_LIMIT));
+  EXPECT_EQ(run.random.state(), state_after(31, 3 * IDLE_PASS_LIMIT));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace orvelle {
 namespace {
 
 // Values worked out from x = 69069 x + 1 (mod 2^32), value = (x >> 8) * 2^-24.
-TEST(Ranf, FollowsTheRecurrenceFromAKnownState) {
+TEST(RandomStream, FollowsTheRecurrenceFromAKnownState) {
   RandomStream stream;
   stream.set(1);
   EXPECT_EQ(stream.next(), 269.0f * 0x1p-24f);  // x = 69070
@@ -19,7 +19,7 @@ TEST(Ranf, FollowsTheRecurrenceFromAKnownState) {
   EXPECT_EQ(stream.state(), 3277404108u);
 }
 
-TEST(Ranf, ZeroSeedGivesTheDefaultState) {
+TEST(RandomStream, ZeroSeedGivesTheDefaultState) {
   RandomStream stream;
   stream.set(0);
   EXPECT_EQ(stream.state(), 183608127u);
@@ -31,7 +31,7 @@ TEST(Ranf, ZeroSeedGivesTheDefaultState) {
   EXPECT_EQ(stream.state(), 4294967296u - 69068u);
 }
 
-TEST(Ranf, SkipLandsWhereThatManyDrawsWould) {
+TEST(RandomStream, SkipLandsWhereThatManyDrawsWould) {
   for (const std::uint64_t count : {0ull, 1ull, 2ull, 3ull, 64ull, 1000ull, 123457ull}) {
     for (const std::uint32_t seed : {1u, 183608127u, 4294967295u}) {
       RandomStream stepped, skipped;
@@ -44,23 +44,24 @@ TEST(Ranf, SkipLandsWhereThatManyDrawsWould) {
   }
 }
 
-TEST(Ranf, RansetSeedsTheRunStream) {
-  RANSET(0);
-  EXPECT_EQ(run_random_stream().state(), 183608127u);
-  RANSET(1);
-  EXPECT_EQ(RANF(), 269.0f * 0x1p-24f);
-  EXPECT_EQ(RANF(), 1857923.0f * 0x1p-24f);
+TEST(RandomStream, SetSeedsTheStreamAndZeroTakesTheDefaultState) {
+  RandomStream random;
+  random.set(0);
+  EXPECT_EQ(random.state(), 183608127u);
+  random.set(1);
+  EXPECT_EQ(random.next(), 269.0f * 0x1p-24f);
+  EXPECT_EQ(random.next(), 1857923.0f * 0x1p-24f);
 }
 
-TEST(Ranf, SeedMagnitudeWithoutOverflow) {
+TEST(RandomStream, SeedMagnitudeWithoutOverflow) {
   EXPECT_EQ(seed_magnitude(-2147483647 - 1), 2147483648u);
   EXPECT_EQ(seed_magnitude(-5), 5u);
   EXPECT_EQ(seed_magnitude(0), 0u);
   EXPECT_EQ(seed_magnitude(2147483647), 2147483647u);
 }
 
-TEST(Ranf, RandomIndexIsOnePlusTheTruncatedSinglePrecisionProduct) {
-  const float largest = 16777215.0f * 0x1p-24f;  // the largest value RANF gives
+TEST(RandomStream, RandomIndexIsOnePlusTheTruncatedSinglePrecisionProduct) {
+  const float largest = 16777215.0f * 0x1p-24f;  // the largest value a stream gives
   EXPECT_EQ(index_from_draw(0.0f, 7), 1);
   EXPECT_EQ(index_from_draw(largest, 7), 7);
   EXPECT_EQ(index_from_draw(0.25f, 4), 2);  // exactly on a boundary
@@ -69,20 +70,24 @@ TEST(Ranf, RandomIndexIsOnePlusTheTruncatedSinglePrecisionProduct) {
   EXPECT_EQ(index_from_draw(13981013.0f * 0x1p-24f, 6), 6);
 
   // One draw per index: from state 1 the draws are 0.000016, 0.110741, 0.763080.
-  RANSET(1);
-  EXPECT_EQ(random_index(10), 1);
-  EXPECT_EQ(random_index(10), 2);
-  EXPECT_EQ(random_index(10), 8);
-  EXPECT_EQ(run_random_stream().state(), 3277404108u);
+  RandomStream random;
+  random.set(1);
+  EXPECT_EQ(random_index(random, 10), 1);
+  EXPECT_EQ(random_index(random, 10), 2);
+  EXPECT_EQ(random_index(random, 10), 8);
+  EXPECT_EQ(random.state(), 3277404108u);
 }
 
-TEST(Ranf, ProbabilityTestAppliesOnlyBelowTheRate) {
-  RANSET(1);
-  EXPECT_FALSE(probability_test(269.0f * 0x1p-24f));  // equal to the draw
-  RANSET(1);
-  EXPECT_TRUE(probability_test(270.0f * 0x1p-24f));
-  RANSET(1);
-  EXPECT_FALSE(probability_test(0.0f));
+TEST(RandomStream, ProbabilityTestAppliesOnlyBelowTheRate) {
+  const struct {
+    float rate;
+    bool applies;
+  } cases[] = {{269.0f * 0x1p-24f, false} /* equal to the draw */, {270.0f * 0x1p-24f, true}, {0.0f, false}};
+  for (const auto& c : cases) {
+    RandomStream random;
+    random.set(1);
+    EXPECT_EQ(probability_test(random, c.rate), c.applies) << c.rate;
+  }
 }
 
 }  // namespace

@@ -1,19 +1,17 @@
 #pragma once
-// Helpers for following the run's random stream and comparing matrices in operator tests.
+// Helpers for following a random stream and comparing matrices in operator tests.
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "common/matrix.hpp"
-#include "common/ranf.hpp"
+#include "common/random_stream.hpp"
 
 namespace orvelle::test {
 
 // 1 + the integer part of u * n, the product in single precision.
 inline int index_of(float u, int n) { return 1 + static_cast<int>(u * static_cast<float>(n)); }
-
-inline std::uint32_t stream_state() { return run_random_stream().state(); }
 
 // Seeds for loops over several runs. Small consecutive seeds all give a small first draw, so
 // they are spread over the 32-bit range.

@@ -12,8 +12,8 @@
 //   make_individual(n_residues, n_tables, {{residue, table, peak}, ...})
 //   uses_of(peaks, n_residues, table, peak)       residues holding the peak in the table
 //
-// Random pieces draw from the std::mt19937 they are given, never from the run's RANF stream, so
-// a test can seed RANF independently of how its inputs were made:
+// Random pieces draw from the std::mt19937 they are given, never from a run's RandomStream, so
+// a test can seed the stream it hands in independently of how its inputs were made:
 //   random_model(rng, shape)    a Model of 1..max_residues residues and 1..max_tables tables
 //                               (at least 2 when shape.distinct_tables holds);
 //                               rows join two different tables unless shape.distinct_tables is
@@ -40,6 +40,15 @@
 #include "model/assignment.hpp"
 #include "model/evaluation.hpp"
 
+namespace orvelle {
+
+// The four counts as gtest prints them in a failure.
+inline std::ostream& operator<<(std::ostream& out, const Counts& c) {
+  return out << "{Ng " << c.Ng << ", Nb " << c.Nb << ", Ne " << c.Ne << ", Nu " << c.Nu << "}";
+}
+
+}  // namespace orvelle
+
 namespace orvelle::test {
 
 struct ConnectionRow {
@@ -50,16 +59,8 @@ struct Placed {
   int residue, table, peak;
 };
 
-struct Counts {
-  int Ng = 0, Nb = 0, Ne = 0, Nu = 0;
-  friend bool operator==(const Counts&, const Counts&) = default;
-};
+using ::orvelle::Counts;
 
-inline std::ostream& operator<<(std::ostream& out, const Counts& c) {
-  return out << "{Ng " << c.Ng << ", Nb " << c.Nb << ", Ne " << c.Ne << ", Nu " << c.Nu << "}";
-}
-
-inline Counts counts_of(const ASSIGNMENT& a) { return {a.Ng, a.Nb, a.Ne, a.Nu}; }
 
 // A table with the given peaks and blank names; its candidate lookups are empty until
 // set_candidates fills them.
@@ -184,10 +185,8 @@ struct RandomModelShape {
 };
 
 inline Counts evaluate(const Model& model, const Matrix<int>& peaks) {
-  Counts c;
-  EVALUATE_IDV(peaks, model.tables, model.connections, model.n_tables, model.n_residues,
-               model.connections.n_connections, c.Ng, c.Nb, c.Ne, c.Nu);
-  return c;
+  return EVALUATE_IDV(peaks, model.tables, model.connections, model.n_tables, model.n_residues,
+                      model.connections.n_connections);
 }
 
 namespace detail {
@@ -282,10 +281,7 @@ inline ASSIGNMENT random_individual(const Model& model, std::mt19937& rng, doubl
     }
   }
   const Counts c = evaluate(model, individual.peaks);
-  individual.Ng = c.Ng;
-  individual.Nb = c.Nb;
-  individual.Ne = c.Ne;
-  individual.Nu = c.Nu;
+  individual.counts = c;
   individual.hash = PEAKS_HASH(individual.peaks);
   return individual;
 }

@@ -1,4 +1,4 @@
-#include "evolution/output_names.hpp"
+#include "run/output_names.hpp"
 
 #include <gtest/gtest.h>
 

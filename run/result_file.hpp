@@ -1,6 +1,6 @@
 #pragma once
 // The result data file: the title "Output_data", then one record of n_residues peak numbers per
-// individual and table, individual by individual in the final order. A later run of either
+// individual and table, individual by individual in the final order. A later run of any
 // program can start from it.
 
 #include <string>
