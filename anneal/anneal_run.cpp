@@ -37,15 +37,22 @@ namespace {
 constexpr int MAX_START_INDIVIDUALS = 10000;
 
 // The anneal's lookups hold an entry for every pair of peaks of the two tables of each connection
-// row; beyond this many pairs in all (about 250 MB of lookups) the run is refused.
+// row (with the likelihood also of each row the connection rows imply); beyond this many pairs in
+// all (about 250 MB of lookups) the run is refused.
 constexpr long long MAX_PEAK_PAIRS = 25000000;
 
-bool check_peak_pairs(const RUN& run, Stop& stop) {
+long long connection_peak_pairs(const RUN& run) {
   long long pairs = 0;
   for (int r = 1; r <= run.connections.rows.rows(); ++r) {
     const int a = run.connections.rows(r, TABLE_A), b = run.connections.rows(r, TABLE_B);
     pairs += static_cast<long long>(run.tables(a).n_peaks) * run.tables(b).n_peaks;
   }
+  return pairs;
+}
+
+bool check_peak_pairs(const RUN& run, ObjectiveKind objective, Stop& stop) {
+  const long long pairs = objective == ObjectiveKind::likelihood ? likelihood_peak_pairs(run.tables, run.connections)
+                                                                 : connection_peak_pairs(run);
   if (pairs <= MAX_PEAK_PAIRS) return true;
   return stop_with_error(stop, "the connection rows pair " + std::to_string(pairs) +
                                    " peaks in all, more than the anneal's limit of " +
@@ -59,7 +66,7 @@ bool read_inputs(const ANNEAL_PARAMETERS& a, std::ostream& out, RUN& run, Stop& 
   run.parameters.group_size = a.n_replicas;
   run.parameters.pool_size = 0;
   return READ_RUN_INPUTS("Fail to open connection file: ", out, run, stop) &&
-         CHECK_SINGLE_PREASSIGNMENTS(run.n_residues, run.tables, stop) && check_peak_pairs(run, stop);
+         CHECK_SINGLE_PREASSIGNMENTS(run.n_residues, run.tables, stop) && check_peak_pairs(run, a.objective, stop);
 }
 
 // How many individuals of a result data file the run reads: its complete records, table by table,

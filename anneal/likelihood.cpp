@@ -542,6 +542,14 @@ std::vector<double> residue_type_terms(float ca, float cb, bool has_cb, const Re
   return terms;
 }
 
+long long likelihood_peak_pairs(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections) {
+  long long pairs = 0;
+  for (const RowSpec& spec : row_specs(connections)) {
+    pairs += static_cast<long long>(tables(spec.a.table).n_peaks) * tables(spec.b.table).n_peaks;
+  }
+  return pairs;
+}
+
 void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                             const std::string& sequence, int n_residues, int n_tables,
                             const LIKELIHOOD_SETTINGS& settings, LIKELIHOOD_MODEL& model) {

@@ -167,6 +167,9 @@ ResidueComposition sequence_composition(const std::string& sequence);
 // absent, and has_cb false means the table measures no CB. Empty when there is nothing to judge by.
 std::vector<double> residue_type_terms(float ca, float cb, bool has_cb, const ResidueComposition& composition);
 
+// The peak pairs the likelihood's rows hold a term for: the connection rows and the rows they imply.
+long long likelihood_peak_pairs(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections);
+
 void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections,
                             const std::string& sequence, int n_residues, int n_tables,
                             const LIKELIHOOD_SETTINGS& settings, LIKELIHOOD_MODEL& model);

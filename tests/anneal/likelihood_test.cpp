@@ -252,6 +252,27 @@ TEST(LikelihoodImpliedRows, PeaksOfOneNucleusAgreeWhereTheRowsHubIsMissing) {
               1e-9);
 }
 
+// The run's memory check counts the pairs of the rows given and of those they imply: tables of 2,
+// 3 and 4 peaks, the first joined to the other two.
+TEST(LikelihoodImpliedRows, PeakPairsCountTheImpliedRows) {
+  struct Case {
+    const char* name;
+    std::vector<test::ConnectionRow> rows;
+    long long pairs;
+  };
+  const std::vector<Case> cases = {
+      {"one row", {{1, 2, 1, 1, 0, 0}}, 2 * 3},
+      {"three tables of one nucleus", {{1, 2, 1, 1, 0, 0}, {1, 3, 1, 1, 0, 0}}, 2 * 3 + 2 * 4 + 3 * 4},
+      {"every pair given", {{1, 2, 1, 1, 0, 0}, {1, 3, 1, 1, 0, 0}, {2, 3, 1, 1, 0, 0}}, 2 * 3 + 2 * 4 + 3 * 4},
+  };
+  Array<SPECTRUM_TABLE> tables(3);
+  for (int t = 1; t <= 3; ++t) tables(t) = test::make_plain_table(t + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(likelihood_peak_pairs(tables, test::make_connections(c.rows)), c.pairs);
+  }
+}
+
 // The change of one cell equals the difference of the whole values before and after it, for any
 // cell and peak of random models: chain ends, cells that cannot hold a peak (and peaks placed
 // there all the same), rows joining a table with itself (also the same cell), absent shifts and
