@@ -35,6 +35,17 @@ def run(command):
     return result.stdout
 
 
+def shifts_by_system(records):
+    """The (column, list, peak) of every shift of the spin-system file, by spin system."""
+    columns = {r[1]: r[3].split(',') for r in records if r[0] == 'table'}
+    system_of_row = {(r[1], r[2]): r[3] for r in records if r[0] == 'row'}
+    named = collections.defaultdict(list)
+    for r in records:
+        if r[0] == 'shift':
+            named[system_of_row[(r[1], r[2])]].append((columns[r[1]][int(r[3]) - 1], r[4], int(r[5])))
+    return named
+
+
 def true_peak_counts(summary_path):
     counts = {}
     for line in open(summary_path):
@@ -88,12 +99,7 @@ def score(folder):
         if r[0] == 'list':
             nuclei[r[1]] = r[5].split(',')
             truths[r[1]] = read_truth(os.path.join(folder, r[4] + '_truth.txt'))
-    columns = {r[1]: r[3].split(',') for r in records if r[0] == 'table'}
-    system_of_row = {(r[1], r[2]): r[3] for r in records if r[0] == 'row'}
-    named = collections.defaultdict(list)
-    for r in records:
-        if r[0] == 'shift':
-            named[system_of_row[(r[1], r[2])]].append((columns[r[1]][int(r[3]) - 1], r[4], int(r[5])))
+    named = shifts_by_system(records)
     right, residues_right = 0, set()
     for system, entries in named.items():
         residues, good = set(), True
@@ -166,12 +172,7 @@ def explain(folder):
                 by = dict(zip(nuclei[lst], entry))
                 if 'C' in by and by['H'][1] == 'H':
                     present[by['H'][0]].add((experiment[lst], by['C'][0], by['C'][1]))
-    columns = {r[1]: r[3].split(',') for r in records if r[0] == 'table'}
-    system_of_row = {(r[1], r[2]): r[3] for r in records if r[0] == 'row'}
-    named = collections.defaultdict(list)
-    for r in records:
-        if r[0] == 'shift':
-            named[system_of_row[(r[1], r[2])]].append((columns[r[1]][int(r[3]) - 1], r[4], int(r[5])))
+    named = shifts_by_system(records)
     causes, right_residues = collections.Counter(), collections.Counter()
     for system, entries in named.items():
         found = set()
