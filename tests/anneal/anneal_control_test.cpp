@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
@@ -35,7 +35,7 @@ Lines anneal_lines() {
           "10       final assignments"};
 }
 
-using test_files::lines_text;
+using test::lines_text;
 
 struct ControlRun {
   bool ok = false;
@@ -45,7 +45,7 @@ struct ControlRun {
 };
 
 ControlRun read_control(const Lines& lines) {
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const std::string name = folder.write("control.txt", lines_text(lines));
   ControlRun run;
   std::istringstream console(name + "\n");

@@ -13,14 +13,14 @@
 #include "common/text.hpp"
 #include "model/initial_data_file.hpp"
 #include "tests/anneal/anneal_fixture.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
 
 using anneal_testing::SyntheticProtein;
 using anneal_testing::synthetic_protein;
-using test_files::ScratchFolder;
+using test::ScratchFolder;
 
 std::string spectrum_text(const SPECTRUM_TABLE& table) {
   std::ostringstream text;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle::anneal {
 namespace {
@@ -39,7 +39,7 @@ const char* const kSmallText =
 
 TEST(ConfidenceFile, WritesTheFormatAndReadsItBack) {
   EXPECT_EQ(format_confidence(small_case()), kSmallText);
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const std::string name = folder.write("result_confidence.txt", kSmallText);
   EXPECT_EQ(read_confidence_file(name), small_case());
 

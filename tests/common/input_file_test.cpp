@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
 
 // Only regular files are opened: a FIFO would block the run, a device would never end.
 TEST(OpenInputFile, OpensRegularFilesOnly) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string regular = folder.write("peaks.txt", "1 1\n");
   std::filesystem::create_symlink(regular, folder.file("link.txt"));
   ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
@@ -20,7 +20,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(OutputFile, WritesAndReplacesLeavingNoTemporaryFile) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string path = folder.write("result.dat", "an older and longer content\n");
   std::string error;
   ASSERT_TRUE(write_file_whole(path, " new\n", error)) << error;
@@ -31,7 +31,7 @@ TEST(OutputFile, WritesAndReplacesLeavingNoTemporaryFile) {
 }
 
 TEST(OutputFile, MissingFolderGivesAMessageNamingTheFile) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string path = folder.file("no-such-folder/result.dat");
   std::string error;
   EXPECT_FALSE(write_file_whole(path, "text", error));
@@ -41,7 +41,7 @@ TEST(OutputFile, MissingFolderGivesAMessageNamingTheFile) {
 
 TEST(OutputFile, FailedReplacementLeavesNothingBehind) {
   // The temporary file can be made, but it cannot be renamed onto a folder of that name.
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string path = folder.file("taken");
   std::filesystem::create_directory(path);
   std::string error;

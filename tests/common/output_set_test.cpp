@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
@@ -21,7 +21,7 @@ std::string contents(const std::string& path) {
 }
 
 TEST(OutputSet, FilesAppearOnlyWhenTheSetIsCommitted) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   folder.write("result.txt", "old result\n");
   const std::vector<std::string> names{folder.file("tab_001.txt"), folder.file("result.txt")};
   std::string error;
@@ -45,7 +45,7 @@ TEST(OutputSet, FilesAppearOnlyWhenTheSetIsCommitted) {
 }
 
 TEST(OutputSet, AFolderInThePlaceOfOneOutputRenamesNone) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   std::filesystem::create_directory(folder.file("result.txt"));
   OutputSet set({folder.file("tab_001.txt"), folder.file("result.txt")});
   std::string error;
@@ -57,7 +57,7 @@ TEST(OutputSet, AFolderInThePlaceOfOneOutputRenamesNone) {
 }
 
 TEST(OutputSet, RemovesTemporariesThatAnEndedRunLeft) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string own = std::to_string(::getpid());
   const struct {
     std::string entry;
@@ -81,7 +81,7 @@ TEST(OutputSet, RemovesTemporariesThatAnEndedRunLeft) {
 TEST(OutputSetDeathTest, ATerminatedRunLeavesNoTemporary) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const int signal_number : {SIGTERM, SIGINT}) {
-    const test_files::ScratchFolder folder;
+    const test::ScratchFolder folder;
     EXPECT_EXIT(
         {
           OutputSet set({folder.file("tab_001.txt"), folder.file("result.txt")});

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "anneal/confidence_file.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle::consensus {
 namespace {
 
-using test_files::lines_text;
-using test_files::ScratchFolder;
+using test::lines_text;
+using test::ScratchFolder;
 
 // The set of every case: 3 residues, table 1 with 4 peaks, table 2 with 2.
 const SetShape kShape{3, {4, 2}};

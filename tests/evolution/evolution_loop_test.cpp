@@ -87,13 +87,13 @@ class WholeRun : public ::testing::Test {
     std::ostringstream text;
     text << (program == Program::hybrid ? "ORVELLE_HY_PLAN" : "ORVELLE_PLAN") << " unit-test run\n"
          << "input files\n"
-         << folder_.path("sequence.txt") << "\n2\n"
-         << folder_.path("intra.txt") << '\n'
-         << folder_.path("sequential.txt") << '\n'
-         << folder_.path("connections.txt") << '\n'
-         << (initial == "NULL" ? initial : folder_.path(initial)) << '\n'
-         << folder_.path(result) << '\n'
-         << folder_.path(tables) << '\n'
+         << folder_.file("sequence.txt") << "\n2\n"
+         << folder_.file("intra.txt") << '\n'
+         << folder_.file("sequential.txt") << '\n'
+         << folder_.file("connections.txt") << '\n'
+         << (initial == "NULL" ? initial : folder_.file(initial)) << '\n'
+         << folder_.file(result) << '\n'
+         << folder_.file(tables) << '\n'
          << "parameters\n"
          << group_size_ << " group_size\n5 pool_size\n"
          << n_steps << " n_steps\n"
@@ -107,7 +107,7 @@ class WholeRun : public ::testing::Test {
   // Runs a program with its control file written under `control_name`; the seed is always 12345.
   int run(Program program, const std::string& control_name, const std::string& control) {
     folder_.write(control_name, control);
-    std::istringstream console(folder_.path(control_name) + "\n12345\n");
+    std::istringstream console(folder_.file(control_name) + "\n12345\n");
     out_.str("");
     err_.str("");
     return program == Program::hybrid ? RUN_HY_PLAN(console, out_, err_) : RUN_PLAN(console, out_, err_);
@@ -115,7 +115,7 @@ class WholeRun : public ::testing::Test {
 
   // The individuals of a result file (their records joined), sorted.
   std::vector<std::string> individuals_of(const std::string& result) const {
-    const std::vector<std::string> lines = lines_of(read_file(folder_.path(result)));
+    const std::vector<std::string> lines = lines_of(read_file(folder_.file(result)));
     EXPECT_EQ(lines.size(), 1u + 2u * static_cast<std::size_t>(group_size_)) << result;
     EXPECT_EQ(lines.empty() ? "" : lines[0], " Output_data") << result;
     std::vector<std::string> individuals;
@@ -126,7 +126,7 @@ class WholeRun : public ::testing::Test {
 
   std::vector<std::string> table_files_of(const std::string& tables) const {
     std::vector<std::string> texts;
-    for (int k = 1; k <= group_size_; ++k) texts.push_back(read_file(folder_.path(table_file_name(tables, k))));
+    for (int k = 1; k <= group_size_; ++k) texts.push_back(read_file(folder_.file(table_file_name(tables, k))));
     return texts;
   }
 
@@ -193,10 +193,10 @@ TEST_F(WholeRun, HybridStepsPrintBothReportsAndTheFinalSummary) {
   // the table files list the individuals in that order.
   const std::vector<std::pair<int, int>> ranked = orders_and_scores(table_files_of("tab_"));
   EXPECT_TRUE(std::is_sorted(ranked.begin(), ranked.end())) << "final order by front, then score";
-  const std::vector<std::string> result = lines_of(read_file(folder_.path("result.txt")));
+  const std::vector<std::string> result = lines_of(read_file(folder_.file("result.txt")));
   ASSERT_EQ(result.size(), 1u + 2u * 8u);
   for (int k = 1; k <= 8; ++k) {
-    const std::vector<std::string> table_file = lines_of(read_file(folder_.path(table_file_name("tab_", k))));
+    const std::vector<std::string> table_file = lines_of(read_file(folder_.file(table_file_name("tab_", k))));
     ASSERT_EQ(table_file.size(), 1u + 10u) << "file " << k;
     for (int t = 1; t <= 2; ++t) {
       std::string record;  // the peak numbers of table t as the table file shows them
@@ -239,7 +239,7 @@ TEST_F(WholeRun, EitherProgramRestartsFromEitherProgramsResult) {
                     control_text(second, tag + "_result.txt", again + "_result.txt", again + "_tab_", 0)),
                 0)
           << again << ": " << out_.str() << err_.str();
-      EXPECT_NE(out_.str().find(" Initialize the group using the input file: " + folder_.path(tag + "_result.txt")),
+      EXPECT_NE(out_.str().find(" Initialize the group using the input file: " + folder_.file(tag + "_result.txt")),
                 std::string::npos)
           << again;
       EXPECT_EQ(out_.str().find(" on step: "), std::string::npos) << again << ": no step with n_steps = 0";
@@ -259,23 +259,23 @@ TEST_F(WholeRun, EitherProgramRestartsFromEitherProgramsResult) {
 }
 
 TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
-  std::filesystem::create_directory(folder_.path("a_folder"));
-  std::filesystem::create_directory(folder_.path("a_001.txt"));
+  std::filesystem::create_directory(folder_.file("a_folder"));
+  std::filesystem::create_directory(folder_.file("a_001.txt"));
   struct Case {
     const char* name;
     std::string result, tables;
     std::string named_in_error;
     std::vector<std::string> new_entries;
   } const cases[] = {
-      {"result in a missing folder", "missing/result.txt", "tab_", folder_.path("missing/result.txt"), {}},
+      {"result in a missing folder", "missing/result.txt", "tab_", folder_.file("missing/result.txt"), {}},
       // The outputs are one unit: a table file that cannot be written leaves the result data file
       // as it was.
-      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.path("missing/tab_001.txt"), {}},
-      {"a table file named like a folder", "result.txt", "a_", folder_.path("a_001.txt"), {}},
-      {"result named like a folder", "a_folder", "tab_", folder_.path("a_folder"), {}},
+      {"tables in a missing folder", "result.txt", "missing/tab_", folder_.file("missing/tab_001.txt"), {}},
+      {"a table file named like a folder", "result.txt", "a_", folder_.file("a_001.txt"), {}},
+      {"result named like a folder", "a_folder", "tab_", folder_.file("a_folder"), {}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> expected = folder_.listing();
+    std::vector<std::string> expected = folder_.names();
     expected.push_back("control.txt");
     for (const std::string& entry : c.new_entries) expected.push_back(entry);
     std::sort(expected.begin(), expected.end());
@@ -284,10 +284,10 @@ TEST_F(WholeRun, OutputThatCannotBeWrittenFailsWithoutLeavingAPartialFile) {
     EXPECT_NE(run(Program::hybrid, "control.txt", control_text(Program::hybrid, "NULL", c.result, c.tables, 1)), 0)
         << c.name;
     EXPECT_NE(err_.str().find(c.named_in_error), std::string::npos) << c.name << ": " << err_.str();
-    EXPECT_EQ(folder_.listing(), expected) << c.name;
-    EXPECT_TRUE(std::filesystem::is_empty(folder_.path("a_folder"))) << c.name;
-    EXPECT_TRUE(std::filesystem::is_empty(folder_.path("a_001.txt"))) << c.name;
-    std::filesystem::remove(folder_.path("result.txt"));
+    EXPECT_EQ(folder_.names(), expected) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.file("a_folder"))) << c.name;
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.file("a_001.txt"))) << c.name;
+    std::filesystem::remove(folder_.file("result.txt"));
   }
 }
 
@@ -296,14 +296,14 @@ TEST_F(WholeRun, AConsoleThatCannotBeWrittenFailsTheRun) {
   for (const Program program : {Program::hybrid, Program::pure}) {
     const std::string control = control_text(program, "NULL", "result.txt", "tab_", 1);
     folder_.write("control.txt", control);
-    std::istringstream console(folder_.path("control.txt") + "\n12345\n");
+    std::istringstream console(folder_.file("control.txt") + "\n12345\n");
     std::ostream full(nullptr);  // every write fails
     std::ostringstream err;
     const int status = program == Program::hybrid ? RUN_HY_PLAN(console, full, err) : RUN_PLAN(console, full, err);
     EXPECT_EQ(status, EXIT_OUTPUT_ERROR);
     EXPECT_NE(err.str().find("cannot write the console report"), std::string::npos) << err.str();
-    EXPECT_TRUE(std::filesystem::exists(folder_.path("result.txt")));
-    std::filesystem::remove(folder_.path("result.txt"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.file("result.txt")));
+    std::filesystem::remove(folder_.file("result.txt"));
   }
 }
 
@@ -317,9 +317,9 @@ TEST_F(WholeRun, AHostileCountIsAReadErrorAfterTheEcho) {
       EXPECT_EQ(run(program, "control.txt", control_text(program, "NULL", "result.txt", "tab_", 1)),
                 EXIT_READ_ERROR);
       EXPECT_NE(out_.str().find(" Finish reading spectrum  1"), std::string::npos) << out_.str();
-      EXPECT_NE(err_.str().find(folder_.path("sequential.txt") + ", line 1: the number of"), std::string::npos)
+      EXPECT_NE(err_.str().find(folder_.file("sequential.txt") + ", line 1: the number of"), std::string::npos)
           << err_.str();
-      EXPECT_FALSE(std::filesystem::exists(folder_.path("result.txt")));
+      EXPECT_FALSE(std::filesystem::exists(folder_.file("result.txt")));
     }
   }
 }

@@ -11,7 +11,7 @@
 #include "formats/file_text.hpp"
 #include "formats/nef.hpp"
 #include "formats/sparky_list.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 #include "tests/export/export_fixture.hpp"
 
 namespace orvelle::exporting {
@@ -19,8 +19,8 @@ namespace {
 
 namespace fx = test_fixture;
 namespace fs = std::filesystem;
-using test_files::lines_text;
-using test_files::ScratchFolder;
+using test::lines_text;
+using test::ScratchFolder;
 
 // The fixture's set as files: control file, sequence, the two tables (rows 1 and 2 are the spin
 // systems of K11 and A12), connections, two runs and the spin-system file with its peak lists in

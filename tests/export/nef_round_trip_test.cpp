@@ -7,7 +7,7 @@
 
 #include "formats/file_text.hpp"
 #include "formats/nef.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle::exporting {
 namespace {
@@ -92,7 +92,7 @@ TEST(NefRoundTrip, KeepsEveryFrameButThePeakAssignmentsAndAddsItsOwn) {
   const std::string frame_text = input_text.substr(hncoca, input_text.find("save_\n", hncoca + 10) - hncoca);
   EXPECT_NE(text.find(frame_text), std::string::npos);
 
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const std::string out_path = folder.write("assignment.nef", text);
   const cif::Document before = cif::read_file(kSample);
   const cif::Document after = cif::read_file(out_path);

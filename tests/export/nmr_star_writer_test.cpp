@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/nmr_star.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 #include "tests/export/writer_support.hpp"
 
 namespace orvelle::exporting {
@@ -39,7 +39,7 @@ TEST(NmrStar, ParsesBackWithItsSequenceAndShifts) {
 
 TEST(NmrStar, ReadsBackThroughTheNmrStarReader) {
   const Assigned set;
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const std::string path = folder.write("shifts.str", nmr_star_text("test set", fx::sequence(), set.shifts, {}));
   const formats::NmrStarEntry entry = formats::read_nmr_star(path);
   std::string codes;

@@ -9,7 +9,7 @@
 #include "input/candidates.hpp"
 #include "model/preassigned_peaks.hpp"
 #include "model/assignment.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle::exporting {
 namespace {
@@ -56,7 +56,7 @@ consensus::Consensus truth_consensus(const InputSet& set, const std::string& tru
 }
 
 TEST(PinnedSet, ReadsBackWithTheConfidentResiduesPreassigned) {
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const std::filesystem::path source = std::filesystem::path(ORVELLE_TEST_DATA_DIR) / ".." / "examples" / "small";
   const InputSet set = read_input_set((source / "control_hybrid.txt").string());
   const consensus::Consensus consensus = truth_consensus(set, (source / "truth.txt").string());

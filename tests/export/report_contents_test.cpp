@@ -4,17 +4,17 @@
 
 #include <cmath>
 
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 #include "tests/export/export_fixture.hpp"
 
 namespace orvelle::exporting {
 namespace {
 
-using test_files::lines_text;
+using test::lines_text;
 
 // The fixture's tables as an input set; the sequential row of A12 claims K11's CA and CB with
 // `ca_prev` and 33.0.
-InputSet fixture_set(const test_files::ScratchFolder& folder, const std::string& ca_prev) {
+InputSet fixture_set(const test::ScratchFolder& folder, const std::string& ca_prev) {
   folder.write("control.txt", lines_text({"ORVELLE_HY_PLAN t", "files", "sequence.txt", "2", "intra.txt",
                                           "sequential.txt", "connections.txt", "NULL", "r.txt", "t_"}));
   folder.write("sequence.txt", "GKA\n");
@@ -37,7 +37,7 @@ struct LinkCase {
 class ReportLink : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(ReportLink, ComparesTheClaimedCarbonsWithThePreviousResiduesOwn) {
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const InputSet set = fixture_set(folder, GetParam().ca_prev);
   const auto spin_systems = test_fixture::spin_system_file();
   const ReportData report = report_contents("t", test_fixture::consensus(), set, kColumns, &spin_systems);

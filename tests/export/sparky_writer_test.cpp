@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/sparky_list.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 #include "tests/export/writer_support.hpp"
 
 namespace orvelle::exporting {
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
 // assignment the export gave it (none for an unassigned peak).
 TEST(SparkyList, ReadsBackAsTheSameAssignment) {
   const Assigned set;
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const formats::PeakList& input = set.lists[1];
   const std::string path = folder.write("hncacb.list", sparky_list_text(input, set.atoms[1], fx::sequence()));
   const formats::PeakList back = formats::read_sparky_list(path);

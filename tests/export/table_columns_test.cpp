@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "export/input_set.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle::exporting {
 namespace {
 
-using test_files::lines_text;
+using test::lines_text;
 
 struct ColumnsCase {
   const char* name;
@@ -22,7 +22,7 @@ class InferredColumns : public ::testing::TestWithParam<ColumnsCase> {};
 
 TEST_P(InferredColumns, FollowShiftRangesAndConnections) {
   const ColumnsCase& c = GetParam();
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   folder.write("control.txt", lines_text({"ORVELLE_ANNEAL t", "files", "sequence.txt", "2", "intra.txt",
                                           "sequential.txt", "connections.txt", "NULL", "r.txt", "t_"}));
   folder.write("sequence.txt", "GKAS\n");

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
@@ -36,7 +36,7 @@ ConnectionRead read_connections(const std::string& path) {
 }
 
 TEST(ReadConnectionTable, RowsInFileOrder) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const ConnectionRead read = read_connections(folder.write("conn.txt",
                                                             "3   rows\n"
                                                             "1 2 1 1 0 0  CA of the same residue\n"
@@ -58,7 +58,7 @@ TEST(ReadConnectionTable, RowsInFileOrder) {
 }
 
 TEST(ReadConnectionTable, EmptyTable) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const ConnectionRead none = read_connections(folder.write("none.txt", "0\n"));
   ASSERT_TRUE(none.ok);
   EXPECT_EQ(none.out, " Finish reading connection table, which has  0 rows\n");
@@ -77,7 +77,7 @@ TEST(ReadConnectionTable, RefusesRowsThatCannotBeScored) {
       {"1 2 1 1 -11 -11", "offset -11 is beyond"},
   };
   for (const auto& c : cases) {
-    const test_files::ScratchFolder folder;
+    const test::ScratchFolder folder;
     // The bad row is the second one, after a good one.
     const ConnectionRead read = read_connections(folder.write("conn.txt", "3\n2 2 3 3 1 0\n" + c.row + "\n1 1 1 1 0 0\n"));
     SCOPED_TRACE(c.row);
@@ -102,7 +102,7 @@ TEST(ReadConnectionTable, BadOrMissingValuesAreReadErrors) {
       {"-2\n1 2 1 1 0 0\n", "line 1: the number of rows is -2"},
   };
   for (const auto& c : cases) {
-    const test_files::ScratchFolder folder;
+    const test::ScratchFolder folder;
     const std::string path = folder.write("conn.txt", c.content);
     const ConnectionRead read = read_connections(path);
     SCOPED_TRACE(c.content);
@@ -114,7 +114,7 @@ TEST(ReadConnectionTable, BadOrMissingValuesAreReadErrors) {
 }
 
 TEST(ReadConnectionTable, FileThatCannotBeOpenedIsNamedWithTheProgramsText) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string missing = folder.file("none.txt");
   ConnectionRead read;
   std::ostringstream out;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
@@ -56,7 +56,7 @@ Lines pure_lines() {
           "0.1"};
 }
 
-using test_files::lines_text;
+using test::lines_text;
 
 struct ControlRun {
   bool ok = false;
@@ -74,7 +74,7 @@ ControlRun run_control(Program program, const std::string& console) {
   return run;
 }
 
-ControlRun run_control_file(Program program, const std::string& content, const test_files::ScratchFolder& folder) {
+ControlRun run_control_file(Program program, const std::string& content, const test::ScratchFolder& folder) {
   return run_control(program, folder.write("control.txt", content) + "\n");
 }
 
@@ -97,7 +97,7 @@ const std::string file_names_echo =
     " number of steps is:   10\n";
 
 TEST(ReadControlFile, HybridEchoRowByRow) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const ControlRun run = run_control_file(Program::hybrid, lines_text(hybrid_lines()), folder);
   ASSERT_TRUE(run.ok) << run.stop.console_line << run.stop.error_text;
   EXPECT_EQ(run.out, prompt + long_rule + file_names_echo +
@@ -124,7 +124,7 @@ TEST(ReadControlFile, HybridEchoRowByRow) {
 }
 
 TEST(ReadControlFile, PureEchoRowByRow) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const ControlRun run = run_control_file(Program::pure, lines_text(pure_lines()), folder);
   ASSERT_TRUE(run.ok) << run.stop.console_line << run.stop.error_text;
   EXPECT_EQ(run.out, prompt + long_rule + file_names_echo +
@@ -164,7 +164,7 @@ TEST(ReadControlFile, TitleTest) {
       {Program::pure, "Orvelle_plan", false},
   };
   for (const TitleCase& c : cases) {
-    const test_files::ScratchFolder folder;
+    const test::ScratchFolder folder;
     Lines lines = c.program == Program::hybrid ? hybrid_lines() : pure_lines();
     lines[0] = c.first_lines;
     const ControlRun run = run_control_file(c.program, lines_text(lines), folder);
@@ -195,7 +195,7 @@ TEST(ReadControlFile, WordReadsTakeTheFirstWordOfTheirLine) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(word_of_line(c.line), fit_text(c.name, FILE_NAME_LENGTH)) << c.line;
-    const test_files::ScratchFolder folder;
+    const test::ScratchFolder folder;
     Lines lines = hybrid_lines();
     lines[2] = c.line;  // the sequence file name
     const ControlRun run = run_control_file(Program::hybrid, lines_text(lines), folder);
@@ -206,7 +206,7 @@ TEST(ReadControlFile, WordReadsTakeTheFirstWordOfTheirLine) {
 }
 
 TEST(ReadControlFile, WindowsLineEndsReadTheSame) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   std::string text;
   for (const std::string& line : hybrid_lines()) text += line + "\r\n";
   const ControlRun run = run_control_file(Program::hybrid, text, folder);
@@ -216,7 +216,7 @@ TEST(ReadControlFile, WindowsLineEndsReadTheSame) {
 }
 
 TEST(ReadControlFile, ValueReadsPassOverEmptyLines) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   Lines lines = hybrid_lines();
   lines[11] = "\n\n  200 group size";  // empty lines before group_size
   lines[3] = "\n3";                    // n_tables
@@ -231,7 +231,7 @@ TEST(ReadControlFile, ValueReadsPassOverEmptyLines) {
 }
 
 TEST(ReadControlFile, NoTablesGiveNoSpectrumNames) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   Lines lines = hybrid_lines();
   lines[3] = "0";
   lines.erase(lines.begin() + 4, lines.begin() + 6);
@@ -257,7 +257,7 @@ class UnreadableItem : public ::testing::TestWithParam<UnreadableCase> {};
 
 TEST_P(UnreadableItem, StopsWithAReadErrorNamingFileLineAndItem) {
   const UnreadableCase& c = GetParam();
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   Lines lines = c.program == Program::hybrid ? hybrid_lines() : pure_lines();
   if (c.content) {
     lines[static_cast<std::size_t>(c.line - 1)] = *c.content;
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadControlFile, MissingFileNamedWithItsFullField) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string missing = folder.file("missing.txt");
   const ControlRun run = run_control(Program::hybrid, missing + "\n");
   EXPECT_FALSE(run.ok);
@@ -315,14 +315,14 @@ TEST(ReadControlFile, MissingFileNamedWithItsFullField) {
 }
 
 TEST(ReadControlFile, NameTypedWithBlanksAroundIsFound) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string path = folder.write("control.txt", lines_text(hybrid_lines()));
   const ControlRun run = run_control(Program::hybrid, "  " + path + "   \r\n");
   EXPECT_TRUE(run.ok) << run.stop.console_line;
 }
 
 TEST(ReadControlFile, FileThatExistsButCannotBeOpened) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const ControlRun run = run_control(Program::hybrid, folder.path().string() + "\n");  // a folder
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(run.stop.status, EXIT_STOP);
@@ -337,7 +337,7 @@ TEST(ReadControlFile, ConsoleEndsBeforeTheName) {
 }
 
 TEST(CheckRunParameters, PoolSizeRuleComesAfterTheFullEcho) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   Lines lines = hybrid_lines();
   lines[12] = "201";  // pool_size one more than group_size
   const ControlRun run = run_control_file(Program::hybrid, lines_text(lines), folder);

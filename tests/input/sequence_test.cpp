@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
@@ -41,7 +41,7 @@ TEST(ReadSequence, JoinsTheFirstWordOfEveryLine) {
       {"empty_file", "", ""},
   };
   for (const auto& c : cases) {
-    const test_files::ScratchFolder folder;
+    const test::ScratchFolder folder;
     const SequenceRead read = read_sequence_file(folder.write("seq.txt", c.content));
     ASSERT_TRUE(read.ok) << c.name;
     EXPECT_EQ(read.sequence, c.sequence) << c.name;
@@ -50,14 +50,14 @@ TEST(ReadSequence, JoinsTheFirstWordOfEveryLine) {
 }
 
 TEST(ReadSequence, ReportsTheResiduesOnOneLine) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const SequenceRead read = read_sequence_file(folder.write("seq.txt", "GSH\nMK\n"));
   ASSERT_TRUE(read.ok);
   EXPECT_EQ(read.out, " Input sequence has   5  residues: GSHMK\n");
 }
 
 TEST(ReadSequence, FiveHundredResiduesAtMost) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string line(100, 'A');
   std::string five_hundred;
   for (int k = 0; k < 5; ++k) five_hundred += line + "\n";
@@ -73,7 +73,7 @@ TEST(ReadSequence, FiveHundredResiduesAtMost) {
 }
 
 TEST(ReadSequence, FileThatCannotBeOpened) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string missing = folder.file("none.txt");
   const SequenceRead read = read_sequence_file(missing);
   EXPECT_FALSE(read.ok);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/text.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
@@ -48,7 +48,7 @@ SpectrumRead read_spectrum_file(int k, const std::string& path, int n_residues) 
 
 TEST(ReadSpectrumTable, ReadsRecordsLaidOutInEveryWay) {
   const std::string long_label = "V(x(y)z)" + std::string(100, 'L');
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string path = folder.write("spec1.txt",
                                         "4 2   peaks and columns\n"
                                         "120.5 8.25 0.5 0.05 1 GS(HA2) a comment\n"
@@ -88,7 +88,7 @@ TEST(ReadSpectrumTable, ReadsRecordsLaidOutInEveryWay) {
 }
 
 TEST(ReadSpectrumTable, HeaderOnly) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const SpectrumRead read = read_spectrum_file(2, folder.write("spec2.txt", "0 3\n"), 5);
   ASSERT_TRUE(read.ok);
   EXPECT_EQ(read.out, " Finish reading spectrum  2 (  0 peaks,  3 chemical shift columns)\n");
@@ -116,7 +116,7 @@ TEST(ReadSpectrumTable, BadOrMissingValuesAreReadErrors) {
       {"column_count_over_the_limit", "1 100000000\n", "line 1", "columns is 100000000, outside 0 to 32"},
   };
   for (const auto& c : cases) {
-    const test_files::ScratchFolder folder;
+    const test::ScratchFolder folder;
     const std::string path = folder.write("peaks.txt", c.content);
     const SpectrumRead read = read_spectrum_file(1, path, 3);
     SCOPED_TRACE(c.name);
@@ -130,7 +130,7 @@ TEST(ReadSpectrumTable, BadOrMissingValuesAreReadErrors) {
 }
 
 TEST(ReadSpectrumTable, FileThatCannotBeOpened) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const std::string missing = folder.file("none.txt");
   const SpectrumRead read = read_spectrum_file(3, missing, 3);
   EXPECT_FALSE(read.ok);

@@ -15,7 +15,7 @@
 #include "input/sequence.hpp"
 #include "input/spectrum_table.hpp"
 #include "prepare/summary.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 #include "tests/spin_systems/grouping_fixture.hpp"
 
 namespace orvelle::prepare {
@@ -57,7 +57,7 @@ std::string text_of(const std::string& path) {
 }
 
 TEST(InputSet, ProgramsReadEveryFileWritten) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const Prepared p = prepare_twelve();
   const std::string out = folder.file("protein");
   write_input_set(out, p.set, "summary\n", false);
@@ -108,7 +108,7 @@ TEST(InputSet, ProgramsReadEveryFileWritten) {
 }
 
 TEST(InputSet, CarbonylListsAddTwoTablesAndTheirConnections) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const Prepared p = prepare_twelve({}, 1, [](std::vector<SpectrumInput>& spectra) {
     spin_systems::test_lists::Simulated s;
     s.residues = spin_systems::test_lists::twelve_residues();
@@ -137,7 +137,7 @@ TEST(InputSet, CarbonylListsAddTwoTablesAndTheirConnections) {
 }
 
 TEST(InputSet, SpinSystemRecordsNameThePeaksOfEveryRow) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const Prepared p = prepare_twelve();
   write_input_set(folder.file("protein"), p.set, "", false);
   const spin_systems::SpinSystemFile file = spin_systems::read_spin_system_file(folder.file("protein/spin_systems.txt"));
@@ -200,7 +200,7 @@ TEST(InputSet, RefusesATableNoSpinSystemHasARowFor) {
 }
 
 TEST(WriteInputSet, NonEmptyFolderOnlyWithForceAndNothingLeftOnFailure) {
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   const Prepared p = prepare_twelve();
   const std::string out = folder.file("protein");
   std::filesystem::create_directories(out);

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 #include "tests/spin_systems/grouping_fixture.hpp"
 
 namespace orvelle::prepare {
@@ -51,7 +51,7 @@ class PrepareRun : public ::testing::Test {
     out_ = out.str(), err_ = err.str();
     return status;
   }
-  test_files::ScratchFolder folder_;
+  test::ScratchFolder folder_;
   std::string out_, err_;
 };
 
@@ -65,7 +65,7 @@ TEST_F(PrepareRun, WritesTheSetAndReports) {
 
 struct RunErrorCase {
   const char* name;
-  void (*edit)(PrepareCommand&, const test_files::ScratchFolder&);
+  void (*edit)(PrepareCommand&, const test::ScratchFolder&);
   int status;
   const char* message;
 };

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle {
 namespace {
 
 TEST(CheckOutputNames, RefusesAnOutputThatIsAnInputOrAnotherOutput) {
   // Three table files (three individuals) and two spectra.
-  const test_files::ScratchFolder folder;
+  const test::ScratchFolder folder;
   for (const char* name : {"control.txt", "seq.txt", "a.txt", "t003.txt", "conn.txt", "start.txt"}) {
     folder.write(name, "x\n");
   }

@@ -53,13 +53,13 @@ TEST(WriteResultFile, WritesReplacesAndIsReadBackValueForValue) {
     }
   }
   ScratchFolder folder;
-  const std::string path = folder.path("result.txt");
+  const std::string path = folder.file("result.txt");
   folder.write("result.txt", "an older file that is longer than nothing\n");
   std::string error;
   // The name arrives as a 128-character field, padded with blanks.
   ASSERT_TRUE(WRITE_RESULT_FILE(fit_text(path, FILE_NAME_LENGTH), group, m, n_residues, n_tables, error)) << error;
   EXPECT_EQ(read_file(path), result_file_text(group, m, n_residues, n_tables));
-  EXPECT_EQ(folder.listing(), std::vector<std::string>{"result.txt"});
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"result.txt"});
 
   RUN_COLLECTIONS read_back;
   CREATE_RUN_COLLECTIONS(m, m, n_residues, n_tables, read_back);
@@ -72,12 +72,12 @@ TEST(WriteResultFile, WritesReplacesAndIsReadBackValueForValue) {
 
 TEST(WriteResultFile, FolderThatDoesNotExistFailsNamingTheFile) {
   ScratchFolder folder;
-  const std::string path = folder.path("missing/result.txt");
+  const std::string path = folder.file("missing/result.txt");
   const Array<ASSIGNMENT> group = group_of({{{1, 2}}});
   std::string error;
   EXPECT_FALSE(WRITE_RESULT_FILE(path, group, 1, 2, 1, error));
   EXPECT_NE(error.find(path), std::string::npos) << error;
-  EXPECT_TRUE(folder.listing().empty());
+  EXPECT_TRUE(folder.names().empty());
 }
 
 }  // namespace

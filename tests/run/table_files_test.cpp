@@ -139,16 +139,16 @@ TEST(WriteTableFiles, OneFilePerIndividualAndAFailureNamesTheFile) {
   run.collections.pareto_order(2) = 2;
   ScratchFolder folder;
   std::string error;
-  ASSERT_TRUE(WRITE_TABLE_FILES(folder.path("tab_"), run.collections.GROUP, run.collections.pareto_order, 2,
+  ASSERT_TRUE(WRITE_TABLE_FILES(folder.file("tab_"), run.collections.GROUP, run.collections.pareto_order, 2,
                                 run.sequence, run.tables, run.n_residues, run.n_tables, error))
       << error;
-  EXPECT_EQ(folder.listing(), (std::vector<std::string>{"tab_001.txt", "tab_002.txt"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"tab_001.txt", "tab_002.txt"}));
   for (int k = 1; k <= 2; ++k) {
-    EXPECT_EQ(read_file(folder.path("tab_00" + std::to_string(k) + ".txt")),
+    EXPECT_EQ(read_file(folder.file("tab_00" + std::to_string(k) + ".txt")),
               table_file_text(run.collections.GROUP(k), k, run.sequence, run.tables, run.n_residues, run.n_tables));
   }
 
-  const std::string missing = folder.path("missing/tab_");
+  const std::string missing = folder.file("missing/tab_");
   EXPECT_FALSE(WRITE_TABLE_FILES(missing, run.collections.GROUP, run.collections.pareto_order, 2, run.sequence,
                                  run.tables, run.n_residues, run.n_tables, error));
   EXPECT_NE(error.find(missing + "001.txt"), std::string::npos) << error;
@@ -169,13 +169,13 @@ TEST(WriteTableFiles, RepeatedRowsAnnotatedAsEachMemberWrittenAlone) {
   }
   ScratchFolder folder;
   std::string error;
-  ASSERT_TRUE(WRITE_TABLE_FILES(folder.path("tab_"), run.collections.GROUP, run.collections.pareto_order, group_size,
+  ASSERT_TRUE(WRITE_TABLE_FILES(folder.file("tab_"), run.collections.GROUP, run.collections.pareto_order, group_size,
                                 run.sequence, run.tables, run.n_residues, run.n_tables, error))
       << error;
   for (int k = 1; k <= group_size; ++k) {
     char name[32];
     std::snprintf(name, sizeof name, "tab_%03d.txt", k);
-    EXPECT_EQ(read_file(folder.path(name)),
+    EXPECT_EQ(read_file(folder.file(name)),
               table_file_text(run.collections.GROUP(k), k, run.sequence, run.tables, run.n_residues, run.n_tables))
         << name;
   }

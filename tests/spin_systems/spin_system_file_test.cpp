@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle::spin_systems {
 namespace {
@@ -26,7 +26,7 @@ SpinSystemFile sample_file() {
 }
 
 TEST(SpinSystemFile, WrittenFileReadsBackRecordForRecord) {
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const SpinSystemFile written = sample_file();
   write_spin_system_file(folder.file("spin_systems.txt"), written);
   const SpinSystemFile read = read_spin_system_file(folder.file("spin_systems.txt"));
@@ -58,7 +58,7 @@ TEST(SpinSystemFile, WrittenFileReadsBackRecordForRecord) {
 }
 
 TEST(SpinSystemFile, WriterRefusesTextWithATab) {
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   SpinSystemFile file = sample_file();
   file.lists[0].name = "two\tparts";
   EXPECT_THROW(write_spin_system_file(folder.file("s.txt"), file), std::runtime_error);
@@ -73,7 +73,7 @@ struct BadFileCase {
 class SpinSystemFileErrors : public ::testing::TestWithParam<BadFileCase> {};
 
 TEST_P(SpinSystemFileErrors, MessageNamesLineAndWhatWasExpected) {
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const std::string path = folder.write("s.txt", GetParam().text);
   try {
     read_spin_system_file(path);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpinSystemFile, ReadsCrLfLinesAndMissingFileIsAnError) {
-  test_files::ScratchFolder folder;
+  test::ScratchFolder folder;
   const std::string path = folder.write("s.txt", "ORVELLE_SPIN_SYSTEMS 1\r\nrow\t1\t2\t3\r\n");
   EXPECT_EQ(read_spin_system_file(path).rows.at(0).system, 3);
   EXPECT_THROW(read_spin_system_file(folder.file("none.txt")), std::runtime_error);

@@ -4,7 +4,6 @@
 // stream's state after some draws, and a scratch folder for whole runs of the programs.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +19,7 @@
 #include "run/run.hpp"
 #include "input/candidates.hpp"
 #include "model/evaluation.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle::test {
 
@@ -214,41 +214,6 @@ inline std::uint32_t state_after(std::uint32_t seed, long long draws) {
   for (long long i = 0; i < draws; ++i) s.next();
   return s.state();
 }
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "h-evol-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create a scratch folder";
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string path(const std::string& name) const { return (path_ / name).string(); }
-
-  void write(const std::string& name, const std::string& text) const {
-    std::ofstream file(path(name), std::ios::binary);
-    file << text;
-  }
-
-  // Names of everything in the folder, sorted.
-  std::vector<std::string> listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run/run.hpp"
-#include "tests/common/scratch_folder.hpp"
+#include "tests/support/scratch_folder.hpp"
 
 namespace orvelle::tools {
 namespace {
@@ -207,7 +207,7 @@ TEST_F(SimulationTest, WrittenSetIsReadByTheProgramsStartUp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const test_files::ScratchFolder folder;
+    const test::ScratchFolder folder;
     SimulationOptions options = c.exact ? exact_options() : SimulationOptions{};
     options.carbonyl = c.carbonyl;
     options.output_folder = folder.path().string();

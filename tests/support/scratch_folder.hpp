@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-namespace orvelle::test_files {
+namespace orvelle::test {
 
 // The text of a file made of these lines, each ended by a line feed.
 inline std::string lines_text(const std::vector<std::string>& lines) {
@@ -51,17 +51,22 @@ class ScratchFolder {
   const std::filesystem::path& path() const { return path_; }
 
   // Names of the entries of the folder, sorted.
-  std::string listing() const {
-    std::string names;
+  std::vector<std::string> names() const {
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) entries.push_back(entry.path().filename());
     std::sort(entries.begin(), entries.end());
-    for (const auto& e : entries) names += e + ";";
-    return names;
+    return entries;
+  }
+
+  // The same names, each followed by a semicolon.
+  std::string listing() const {
+    std::string text;
+    for (const auto& name : names()) text += name + ";";
+    return text;
   }
 
  private:
   std::filesystem::path path_;
 };
 
-}  // namespace orvelle::test_files
+}  // namespace orvelle::test
