@@ -36,6 +36,10 @@ these):
   true-type             the true residue's type added to every row's label;
   true-share            the observed share of the control file set to the true share (the true
                         rows of each table over its residues that can have one);
+  blank-wrong-carbons   every carbon of the prepared tables that is not from true peaks of its
+                        row's residue, atom and offset written as absent (rows left without a
+                        carbon go): what the wrong carbons of the grouping cost;
+  all-types-uncertain   every type but proline as the label of partial and ambiguous spin systems;
   truth-grouping        the tables made from the simulator's truth instead of the grouping: one
                         spin system per residue with true peaks (H, N from its HSQC peak, else the
                         mean of its 3D peaks less the referencing offsets; every carbon the mean of
@@ -186,7 +190,8 @@ def prepare_sets(build, work, protein, seed, conditions=(), path_only=False):
     return direct, path
 
 
-CONDITIONS = ('simulator-tolerances', 'all-types', 'true-type', 'true-share', 'truth-grouping')
+CONDITIONS = ('simulator-tolerances', 'all-types', 'true-type', 'true-share', 'truth-grouping', 'blank-wrong-carbons',
+              'all-types-uncertain')
 SIMULATOR_TOLERANCE = {'H': 0.02, 'N': 0.2}  # 2 x the simulator's noise; 0.2 ppm for the carbons
 
 
@@ -354,10 +359,72 @@ def true_shares(path):
     return [sum(1 for (table, _), residue in truth.items() if table == t + 1 and residue) / cells[t] for t in range(2)]
 
 
+def spin_system_records(path):
+    return [line.rstrip('\n').split('\t') for line in open(os.path.join(path, 'spin_systems.txt'))
+            if line.strip() and not line.startswith('#')][1:]
+
+
+def wrong_carbons(path, simulated):
+    """The (table, row, column) of every carbon shift of a true row that is not made only of true
+    peaks of the row's residue, of the column's atom and residue offset."""
+    records = spin_system_records(path)
+    peak_truth = {r[1]: read_peak_truth(os.path.join(simulated, r[4] + '_truth.txt')) for r in records if r[0] == 'list'}
+    truth = read_row_truth(os.path.join(path, 'truth.txt'))
+    atoms, offsets = {3: 'CA', 4: 'CB'}, {1: 0, 2: -1}
+    wrong = set()
+    for r in records:
+        if r[0] != 'shift' or int(r[3]) not in atoms:
+            continue
+        table, row, column = int(r[1]), int(r[2]), int(r[3])
+        residue = truth[(table, row)]
+        dimensions = peak_truth[r[4]].get(int(r[5]))
+        if not residue or dimensions is None:
+            wrong.add((table, row, column))
+            continue
+        amide = [res for res, atom in dimensions if atom == 'H']
+        carbon = [(res, atom) for res, atom in dimensions if atom in ('CA', 'CB')]
+        if amide != [residue] or carbon != [(residue + offsets[table], atoms[column])]:
+            wrong.add((table, row, column))
+    return wrong
+
+
+def blank_wrong_carbons(path, simulated):
+    """Writes every wrong carbon of the prepared tables as absent; a row left without a carbon goes."""
+    wrong, truth = wrong_carbons(path, simulated), read_row_truth(os.path.join(path, 'truth.txt'))
+    kept_truth = []
+    for t, name in enumerate(TABLE_FILES, start=1):
+        header, rows = read_table(os.path.join(path, name))
+        kept = []
+        for r, (shifts, tolerances, capacity, label) in enumerate(rows, start=1):
+            shifts = [9999.0 if (t, r, c) in wrong else x for c, x in enumerate(shifts, start=1)]
+            if any(x != 9999.0 for x in shifts[2:]):
+                kept.append((shifts, tolerances, capacity, label))
+                kept_truth.append((t, len(kept), truth[(t, r)]))
+        write_table(os.path.join(path, name), header, kept)
+    header = open(os.path.join(path, 'truth.txt')).read().splitlines()[:2]
+    with open(os.path.join(path, 'truth.txt'), 'w') as f:
+        f.write('\n'.join(header) + '\n' + ''.join(f'{t} {r} {residue}\n' for t, r, residue in kept_truth))
+
+
+def widen_uncertain_labels(path):
+    """Every type but proline as the label of the rows of partial and ambiguous spin systems."""
+    records = spin_system_records(path)
+    status = {int(r[1]): r[4] for r in records if r[0] == 'system'}
+    system_of_row = {(int(r[1]), int(r[2])): int(r[3]) for r in records if r[0] == 'row'}
+    letters = ''.join(sorted(set(sequence_codes(path)) - {'P'}))
+    change_tables(path, lambda t, r, row: row if status[system_of_row[(t, r)]] == 'complete'
+                  else (row[0], row[1], row[2], tagged(letters, label_tag(row[3]))))
+
+
 def apply_conditions(path, simulated, conditions):
     codes = sequence_codes(path)
     if 'truth-grouping' in conditions:
         truth_grouped_tables(path, simulated)
+    # Before any change of the rows: spin_systems.txt numbers the rows as prepared.
+    if 'all-types-uncertain' in conditions:
+        widen_uncertain_labels(path)
+    if 'blank-wrong-carbons' in conditions:
+        blank_wrong_carbons(path, simulated)
     if 'simulator-tolerances' in conditions:
         change_tables(path, lambda t, r, row: (row[0], [SIMULATOR_TOLERANCE.get(c, 0.2) for c in 'HNCC'], row[2], row[3]))
     if 'all-types' in conditions:
@@ -437,6 +504,8 @@ def main():
     for c in conditions:
         if c not in CONDITIONS:
             sys.exit(f'--condition {c}: unknown; accepted are {", ".join(CONDITIONS)}')
+    if 'truth-grouping' in conditions and {'blank-wrong-carbons', 'all-types-uncertain'} & set(conditions):
+        sys.exit('--condition truth-grouping replaces the prepared rows; it does not combine with the conditions that change them')
     build, work = os.path.abspath(args.build), os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     cases = [(p, int(s)) for p in args.proteins.split(',') for s in args.seeds.split(',')]
