@@ -188,7 +188,7 @@ std::string control_anneal(const std::vector<Table>& tables, const std::string& 
 // The labels of every system: the types its CA and CB allow, tagged with its number; a system
 // whose peaks carry an assignment (when kept) names its residue's type and number instead. Only
 // a complete system's carbons restrict its types: a partial or ambiguous system's carbons are
-// wrong about ten times as often (a CA of residue i-1 taken for residue i's where one list misses
+// wrong five to ten times as often (a CA of residue i-1 taken for residue i's where one list misses
 // a peak, a peak of a neighbouring root), and a label that leaves out the true type keeps the
 // system from its residue; the likelihood's residue-type term still weighs its shifts.
 std::vector<std::string> system_labels(const formats::Sequence& sequence, const std::string& codes,
