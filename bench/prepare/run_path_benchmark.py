@@ -39,7 +39,10 @@ these):
   blank-wrong-carbons   every carbon of the prepared tables that is not from true peaks of its
                         row's residue, atom and offset written as absent (rows left without a
                         carbon go): what the wrong carbons of the grouping cost;
-  all-types-uncertain   every type but proline as the label of partial and ambiguous spin systems;
+  all-types-uncertain   every type but proline as the label of partial and ambiguous spin systems
+                        (as orvelle_prepare writes them);
+  carbon-labels-everywhere  the label of every spin system narrowed by its CA and CB as for a
+                        complete one, partial and ambiguous ones too;
   truth-grouping        the tables made from the simulator's truth instead of the grouping: one
                         spin system per residue with true peaks (H, N from its HSQC peak, else the
                         mean of its 3D peaks less the referencing offsets; every carbon the mean of
@@ -191,7 +194,7 @@ def prepare_sets(build, work, protein, seed, conditions=(), path_only=False):
 
 
 CONDITIONS = ('simulator-tolerances', 'all-types', 'true-type', 'true-share', 'truth-grouping', 'blank-wrong-carbons',
-              'all-types-uncertain')
+              'all-types-uncertain', 'carbon-labels-everywhere')
 SIMULATOR_TOLERANCE = {'H': 0.02, 'N': 0.2}  # 2 x the simulator's noise; 0.2 ppm for the carbons
 
 
@@ -406,6 +409,16 @@ def blank_wrong_carbons(path, simulated):
         f.write('\n'.join(header) + '\n' + ''.join(f'{t} {r} {residue}\n' for t, r, residue in kept_truth))
 
 
+def carbons_of_rows(path):
+    """{(table, row): (CA, CB)} of the spin system of every row, from its intra row (None where absent)."""
+    records = spin_system_records(path)
+    system_of_row = {(int(r[1]), int(r[2])): int(r[3]) for r in records if r[0] == 'row'}
+    intra_rows = read_table(os.path.join(path, 'intra.txt'))[1]
+    carbons = {system: tuple(None if x == 9999.0 else x for x in intra_rows[row - 1][0][2:4])
+               for (table, row), system in system_of_row.items() if table == 1}
+    return {key: carbons.get(system, (None, None)) for key, system in system_of_row.items()}
+
+
 def widen_uncertain_labels(path):
     """Every type but proline as the label of the rows of partial and ambiguous spin systems."""
     records = spin_system_records(path)
@@ -421,8 +434,14 @@ def apply_conditions(path, simulated, conditions):
     if 'truth-grouping' in conditions:
         truth_grouped_tables(path, simulated)
     # Before any change of the rows: spin_systems.txt numbers the rows as prepared.
+    if 'carbon-labels-everywhere' in conditions and 'all-types-uncertain' in conditions:
+        sys.exit('all-types-uncertain and carbon-labels-everywhere are two rules for the same labels; give one')
     if 'all-types-uncertain' in conditions:
         widen_uncertain_labels(path)
+    if 'carbon-labels-everywhere' in conditions:
+        carbons = carbons_of_rows(path)
+        change_tables(path, lambda t, r, row: (row[0], row[1], row[2], tagged(
+            type_letters(*carbons[(t, r)], codes) or type_letters(None, None, codes), label_tag(row[3]))))
     if 'blank-wrong-carbons' in conditions:
         blank_wrong_carbons(path, simulated)
     if 'simulator-tolerances' in conditions:
@@ -504,7 +523,7 @@ def main():
     for c in conditions:
         if c not in CONDITIONS:
             sys.exit(f'--condition {c}: unknown; accepted are {", ".join(CONDITIONS)}')
-    if 'truth-grouping' in conditions and {'blank-wrong-carbons', 'all-types-uncertain'} & set(conditions):
+    if 'truth-grouping' in conditions and {'blank-wrong-carbons', 'all-types-uncertain', 'carbon-labels-everywhere'} & set(conditions):
         sys.exit('--condition truth-grouping replaces the prepared rows; it does not combine with the conditions that change them')
     build, work = os.path.abspath(args.build), os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
