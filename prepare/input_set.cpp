@@ -186,7 +186,11 @@ std::string control_anneal(const std::vector<Table>& tables, const std::string& 
 }
 
 // The labels of every system: the types its CA and CB allow, tagged with its number; a system
-// whose peaks carry an assignment (when kept) names its residue's type and number instead.
+// whose peaks carry an assignment (when kept) names its residue's type and number instead. Only
+// a complete system's carbons restrict its types: a partial or ambiguous system's carbons are
+// wrong five to ten times as often (a CA of residue i-1 taken for residue i's where one list misses
+// a peak, a peak of a neighbouring root), and a label that leaves out the true type keeps the
+// system from its residue; the likelihood's residue-type term still weighs its shifts.
 std::vector<std::string> system_labels(const formats::Sequence& sequence, const std::string& codes,
                                        const std::vector<SpectrumInput>& spectra, const Grouping& grouping,
                                        const PrepareOptions& options, int& preassigned) {
@@ -207,7 +211,9 @@ std::vector<std::string> system_labels(const formats::Sequence& sequence, const 
       ++preassigned;
       continue;
     }
-    std::string letters = residue_types(system.shift[spin_systems::CA], system.shift[spin_systems::CB], codes);
+    const bool carbons_trusted = system.complete && !system.ambiguous;
+    std::string letters =
+        carbons_trusted ? residue_types(system.shift[spin_systems::CA], system.shift[spin_systems::CB], codes) : "";
     if (letters.empty()) letters = residue_types(std::nullopt, std::nullopt, codes);
     labels.push_back(tagged_label(letters, tag));
   }

@@ -107,6 +107,33 @@ TEST(InputSet, ProgramsReadEveryFileWritten) {
   EXPECT_EQ(text_of(out + "/summary.txt"), "summary\n");
 }
 
+// Only a complete spin system's CA and CB narrow its label; a partial or ambiguous one names
+// every type of the sequence but proline, in both tables.
+TEST(InputSet, LabelsNarrowOnlyByTheCarbonsOfCompleteSpinSystems) {
+  struct Case {
+    int system;  // 0-based: 3 the glycine, 6 the serine
+    bool complete, ambiguous;
+    const char* intra_label;
+  };
+  const Case cases[] = {
+      {3, true, false, "G(4)"},
+      {3, false, false, "A(4)D(4)E(4)G(4)K(4)L(4)M(4)S(4)V(4)"},
+      {6, true, true, "A(7)D(7)E(7)G(7)K(7)L(7)M(7)S(7)V(7)"},
+      {6, false, true, "A(7)D(7)E(7)G(7)K(7)L(7)M(7)S(7)V(7)"},
+  };
+  const Prepared p = prepare_twelve();
+  ASSERT_TRUE(p.grouping.systems[6].complete && !p.grouping.systems[6].ambiguous);
+  EXPECT_EQ(p.set.tables[0].rows[6].label.find('G'), std::string::npos);  // a serine's carbons rule out glycine
+  for (const Case& c : cases) {
+    spin_systems::Grouping grouping = p.grouping;
+    grouping.systems[c.system].complete = c.complete;
+    grouping.systems[c.system].ambiguous = c.ambiguous;
+    const InputSet set = make_input_set(sequence_of("MKLGEVSKLEDA", 1), p.spectra, grouping, {});
+    EXPECT_EQ(set.tables[0].rows[c.system].label, c.intra_label) << "system " << c.system + 1;
+    EXPECT_EQ(set.tables[1].rows[c.system - 1].label, c.intra_label) << "system " << c.system + 1;  // no row for the first
+  }
+}
+
 TEST(InputSet, CarbonylListsAddTwoTablesAndTheirConnections) {
   const test::ScratchFolder folder;
   const Prepared p = prepare_twelve({}, 1, [](std::vector<SpectrumInput>& spectra) {
