@@ -31,6 +31,9 @@ struct LINK_TABLES {
   int n_words = 0;
   Array<std::vector<std::uint64_t>> placeable;
   Array<std::vector<PARTNER_SLOT>> slots;  // (table): its partner slots, the cell itself excluded
+  // (table): the indices of its slots one residue ahead (difference +1) and one behind (-1), so
+  // that a test of two neighbouring rows visits only those.
+  Array<std::vector<int>> ahead_slots, behind_slots;
   // (table)[slot index]: (peak, partner peak) = LINK_GOOD and/or LINK_BAD, as the scoring counts
   // that slot when the two peaks stand in it.
   Array<std::vector<Matrix<std::uint8_t>>> link;
