@@ -28,13 +28,12 @@ void collect_slots(const CONNECTION_TABLE& connections, int n_tables, LINK_TABLE
     add_slot(links.slots(a), a, b, d);
     if (b != a) add_slot(links.slots(b), b, a, -d);
   }
-  links.ahead_slots = Array<std::vector<int>>(n_tables);
-  links.behind_slots = Array<std::vector<int>>(n_tables);
+  links.neighbour_slots.clear();
   for (int t = 1; t <= n_tables; ++t) {
     const std::vector<PARTNER_SLOT>& slots = links.slots(t);
     for (std::size_t k = 0; k < slots.size(); ++k) {
-      if (slots[k].difference == +1) links.ahead_slots(t).push_back(static_cast<int>(k));
-      if (slots[k].difference == -1) links.behind_slots(t).push_back(static_cast<int>(k));
+      if (slots[k].difference == 0) continue;
+      links.neighbour_slots.push_back({t, static_cast<int>(k), slots[k].table, slots[k].difference == +1});
     }
   }
 }

@@ -77,8 +77,9 @@ bool map_rows(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& 
       if (new_peak != state.peaks(x, w)) scratch.planned.push_back({x, w, state.peaks(x, w), new_peak});
     }
   }
+  // Every planned cell may change and its new peak is a candidate there, as the plan checked.
   for (const CELL_CHANGE& change : scratch.planned) {
-    if (!CHANGE_CELL(context, state, journal, change.residue, change.table, change.new_peak)) return false;
+    APPLY_CELL_CHANGE(context, state, journal, change.residue, change.table, change.new_peak);
   }
   return true;
 }
@@ -89,25 +90,14 @@ bool map_rows(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& 
 bool rows_join_well(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i, int j) {
   const LINK_TABLES& links = context.links;
   std::uint8_t flags = 0;
-  for (int t = 1; t <= context.n_tables; ++t) {
-    const std::vector<PARTNER_SLOT>& slots = links.slots(t);
-    const std::vector<Matrix<std::uint8_t>>& link = links.link(t);
-    const int p = state.peaks(i, t);
-    if (p != 0) {
-      for (const int k : links.ahead_slots(t)) {
-        const auto slot = static_cast<std::size_t>(k);
-        const int partner = state.peaks(j, slots[slot].table);
-        if (partner != 0) flags |= link[slot](p, partner);
-      }
-    }
-    const int q = state.peaks(j, t);
-    if (q != 0) {
-      for (const int k : links.behind_slots(t)) {
-        const auto slot = static_cast<std::size_t>(k);
-        const int partner = state.peaks(i, slots[slot].table);
-        if (partner != 0) flags |= link[slot](q, partner);
-      }
-    }
+  for (const NEIGHBOUR_SLOT& neighbour : links.neighbour_slots) {
+    const int own_row = neighbour.ahead ? i : j;
+    const int partner_row = neighbour.ahead ? j : i;
+    const int p = state.peaks(own_row, neighbour.table);
+    if (p == 0) continue;
+    const int partner = state.peaks(partner_row, neighbour.partner_table);
+    if (partner == 0) continue;
+    flags |= links.link(neighbour.table)[static_cast<std::size_t>(neighbour.slot)](p, partner);
     if ((flags & LINK_BAD) != 0) return false;
   }
   return flags == LINK_GOOD;
