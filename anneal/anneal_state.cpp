@@ -59,13 +59,20 @@ bool CHANGE_CELL(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNA
   if (new_peak == old_peak) return true;
   if (!is_changeable(context, residue, table)) return false;
   if (new_peak != 0 && !is_candidate(context.links, table, new_peak, residue)) return false;
+  APPLY_CELL_CHANGE(context, state, journal, residue, table, new_peak);
+  return true;
+}
+
+void APPLY_CELL_CHANGE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal, int residue,
+                       int table, int new_peak) {
+  const int old_peak = state.peaks(residue, table);
+  if (new_peak == old_peak) return;
   OBJECTIVE_CELL_CHANGE(context.objective, state.peaks, residue, table, old_peak, new_peak, state.value);
   state.peaks(residue, table) = new_peak;
   if (old_peak != 0) --state.uses(old_peak, table);
   if (new_peak != 0) ++state.uses(new_peak, table);
   state.hash ^= cell_key(residue, table, old_peak) ^ cell_key(residue, table, new_peak);
   journal.changes.push_back({residue, table, old_peak, new_peak});
-  return true;
 }
 
 bool MOVE_KEEPS_CAPACITY(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, const MOVE_JOURNAL& journal) {

@@ -59,6 +59,11 @@ void BEGIN_MOVE(const ANNEAL_STATE& state, MOVE_JOURNAL& journal);
 bool CHANGE_CELL(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal, int residue, int table,
                  int new_peak);
 
+// CHANGE_CELL without its checks, for a change known to be allowed: the cell may change and
+// new_peak is 0 or a candidate of the residue.
+void APPLY_CELL_CHANGE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal, int residue,
+                       int table, int new_peak);
+
 // False when the move made some peak more used than its capacity allows, counting only peaks
 // whose uses it increased.
 bool MOVE_KEEPS_CAPACITY(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, const MOVE_JOURNAL& journal);

@@ -28,6 +28,14 @@ void collect_slots(const CONNECTION_TABLE& connections, int n_tables, LINK_TABLE
     add_slot(links.slots(a), a, b, d);
     if (b != a) add_slot(links.slots(b), b, a, -d);
   }
+  links.neighbour_slots.clear();
+  for (int t = 1; t <= n_tables; ++t) {
+    const std::vector<PARTNER_SLOT>& slots = links.slots(t);
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      if (slots[k].difference == 0) continue;
+      links.neighbour_slots.push_back({t, static_cast<int>(k), slots[k].table, slots[k].difference == +1});
+    }
+  }
 }
 
 void collect_candidates(const Array<SPECTRUM_TABLE>& tables, int n_residues, int n_tables, LINK_TABLES& links) {

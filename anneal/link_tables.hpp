@@ -19,6 +19,15 @@ struct PARTNER_SLOT {
   int difference = 0;  // -1, 0 or +1
 };
 
+// A slot of `table` in a neighbouring row: index `slot` of its slots, the partner in
+// `partner_table` one residue ahead (ahead true) or behind.
+struct NEIGHBOUR_SLOT {
+  int table = 0;
+  int slot = 0;
+  int partner_table = 0;
+  bool ahead = true;
+};
+
 inline constexpr std::uint8_t LINK_GOOD = 1;
 inline constexpr std::uint8_t LINK_BAD = 2;
 
@@ -31,6 +40,9 @@ struct LINK_TABLES {
   int n_words = 0;
   Array<std::vector<std::uint64_t>> placeable;
   Array<std::vector<PARTNER_SLOT>> slots;  // (table): its partner slots, the cell itself excluded
+  // Every slot one residue ahead (difference +1) or behind (-1), over all tables, so that a test of
+  // two neighbouring rows visits only those, in one flat loop.
+  std::vector<NEIGHBOUR_SLOT> neighbour_slots;
   // (table)[slot index]: (peak, partner peak) = LINK_GOOD and/or LINK_BAD, as the scoring counts
   // that slot when the two peaks stand in it.
   Array<std::vector<Matrix<std::uint8_t>>> link;

@@ -77,32 +77,30 @@ bool map_rows(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& 
       if (new_peak != state.peaks(x, w)) scratch.planned.push_back({x, w, state.peaks(x, w), new_peak});
     }
   }
+  // Every planned cell may change and its new peak is a candidate there, as the plan checked.
   for (const CELL_CHANGE& change : scratch.planned) {
-    if (!CHANGE_CELL(context, state, journal, change.residue, change.table, change.new_peak)) return false;
+    APPLY_CELL_CHANGE(context, state, journal, change.residue, change.table, change.new_peak);
   }
   return true;
 }
 
-// The link flags between the entries of row i and those of row j as if j stood right after i
-// (the links depend on the peaks only, not on where they stand), seen from both rows' slots.
-std::uint8_t sequential_link_flags(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i, int j) {
+// Whether the entries of row i and those of row j, as if j stood right after i (the links depend
+// on the peaks only, not on where they stand), make at least one good connection and no bad one,
+// seen from both rows' slots. The first bad connection settles it.
+bool rows_join_well(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i, int j) {
+  const LINK_TABLES& links = context.links;
   std::uint8_t flags = 0;
-  for (int t = 1; t <= context.n_tables; ++t) {
-    const std::vector<PARTNER_SLOT>& slots = context.links.slots(t);
-    const int p = state.peaks(i, t);
-    const int q = state.peaks(j, t);
-    for (std::size_t k = 0; k < slots.size(); ++k) {
-      if (p != 0 && slots[k].difference == +1) {
-        const int partner = state.peaks(j, slots[k].table);
-        if (partner != 0) flags |= context.links.link(t)[k](p, partner);
-      }
-      if (q != 0 && slots[k].difference == -1) {
-        const int partner = state.peaks(i, slots[k].table);
-        if (partner != 0) flags |= context.links.link(t)[k](q, partner);
-      }
-    }
+  for (const NEIGHBOUR_SLOT& neighbour : links.neighbour_slots) {
+    const int own_row = neighbour.ahead ? i : j;
+    const int partner_row = neighbour.ahead ? j : i;
+    const int p = state.peaks(own_row, neighbour.table);
+    if (p == 0) continue;
+    const int partner = state.peaks(partner_row, neighbour.partner_table);
+    if (partner == 0) continue;
+    flags |= links.link(neighbour.table)[static_cast<std::size_t>(neighbour.slot)](p, partner);
+    if ((flags & LINK_BAD) != 0) return false;
   }
-  return flags;
+  return flags == LINK_GOOD;
 }
 
 // The residues 1..n whose bits are set, ascending.
@@ -117,6 +115,41 @@ void collect_residues(const std::vector<std::uint64_t>& bits, int n, std::vector
       word &= word - 1;
     }
   }
+}
+
+void clear_bit(std::vector<std::uint64_t>& bits, int r) {
+  bits[static_cast<std::size_t>(r - 1) / 64] &= ~(1ull << ((r - 1) % 64));
+}
+
+// The bits of word i that stand for residues 1..n.
+std::uint64_t residue_word(const std::vector<std::uint64_t>& bits, int n, std::size_t i) {
+  const std::size_t full_words = static_cast<std::size_t>(n) / 64;
+  if (i < full_words) return bits[i];
+  if (i > full_words) return 0;
+  const int rest = n % 64;
+  return rest == 0 ? 0 : bits[i] & ((1ull << rest) - 1);
+}
+
+// How many of the residues 1..n have their bit set.
+int count_residues(const std::vector<std::uint64_t>& bits, int n) {
+  int count = 0;
+  for (std::size_t i = 0; i < bits.size(); ++i) count += std::popcount(residue_word(bits, n, i));
+  return count;
+}
+
+// The k-th (from 1) of the residues 1..n whose bits are set, ascending; k at most their count.
+int nth_residue(const std::vector<std::uint64_t>& bits, int n, int k) {
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    std::uint64_t word = residue_word(bits, n, i);
+    const int in_word = std::popcount(word);
+    if (k > in_word) {
+      k -= in_word;
+      continue;
+    }
+    for (int skip = 1; skip < k; ++skip) word &= word - 1;
+    return static_cast<int>(i) * 64 + std::countr_zero(word) + 1;
+  }
+  return 0;
 }
 
 // Keeps in `fit` the starts c at which residue c + k is in `placeable`.
@@ -142,7 +175,7 @@ bool row_has_movable_peak(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& sta
 }  // namespace
 
 bool rows_link_well(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i) {
-  return sequential_link_flags(context, state, i, i + 1) == LINK_GOOD;
+  return rows_join_well(context, state, i, i + 1);
 }
 
 bool SINGLE_CELL_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOURNAL& journal, RandomStream& stream) {
@@ -219,11 +252,11 @@ bool SPIN_SYSTEM_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_J
     const std::uint64_t* placeable = placeable_residues(context.links, w, Q);
     for (std::size_t i = 0; i < fit.size(); ++i) fit[i] &= placeable[i];
   }
-  std::vector<int>& targets = scratch.residues;
-  collect_residues(fit, n, targets);
-  targets.erase(std::remove(targets.begin(), targets.end(), F), targets.end());
-  if (targets.empty()) return false;
-  const int V = draw_element(stream, targets);
+  // The targets are the residues of `fit` other than F; one is drawn as from their ascending list.
+  clear_bit(fit, F);
+  const int n_targets = count_residues(fit, n);
+  if (n_targets == 0) return false;
+  const int V = nth_residue(fit, n, draw_index(stream, n_targets));
   return exchange_rows(context, state, journal, F, V);
 }
 
@@ -304,8 +337,8 @@ bool FRAGMENT_MOVE(const ANNEAL_CONTEXT& context, ANNEAL_STATE& state, MOVE_JOUR
   best_joined.clear();
   int best_joints = 0;
   for (const int c : best_starts) {
-    const int joints = (c > 1 && sequential_link_flags(context, state, c - 1, a) == LINK_GOOD ? 1 : 0) +
-                       (c + L <= n && sequential_link_flags(context, state, b, c + L) == LINK_GOOD ? 1 : 0);
+    const int joints = (c > 1 && rows_join_well(context, state, c - 1, a) ? 1 : 0) +
+                       (c + L <= n && rows_join_well(context, state, b, c + L) ? 1 : 0);
     if (joints > best_joints) {
       best_joints = joints;
       best_joined.clear();

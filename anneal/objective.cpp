@@ -39,13 +39,8 @@ void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECT
   value.likelihood = objective.kind == ObjectiveKind::likelihood ? LIKELIHOOD_FULL(objective.likelihood, peaks) : 0;
 }
 
-void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
-                           int new_peak, OBJECTIVE_VALUE& value) {
-  if (objective.kind == ObjectiveKind::likelihood) {
-    value.likelihood += LIKELIHOOD_CELL_CHANGE(objective.likelihood, W, residue, table, old_peak, new_peak);
-    value.counts_current = false;
-    return;
-  }
+void score_cell_change(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
+                       int new_peak, OBJECTIVE_VALUE& value) {
   ADD_CELL_CHANGE(W, *objective.tables, *objective.connections, objective.n_tables, objective.n_residues, table,
                   residue, old_peak, new_peak, value.counts);
 }

@@ -42,10 +42,22 @@ OBJECTIVE make_likelihood_objective(const Array<SPECTRUM_TABLE>& tables, const C
 // The value of a whole matrix, built cell by cell.
 void OBJECTIVE_FULL(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value);
 
+// The score's part of OBJECTIVE_CELL_CHANGE: the four counts.
+void score_cell_change(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
+                       int new_peak, OBJECTIVE_VALUE& value);
+
 // Adds the change of cell (residue, table) from old_peak to new_peak; W holds old_peak there and
-// every earlier change of the same move. With the likelihood the counts go out of date.
-void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table, int old_peak,
-                           int new_peak, OBJECTIVE_VALUE& value);
+// every earlier change of the same move. With the likelihood the counts go out of date. Inline,
+// as every proposed cell change of the search passes here.
+inline void OBJECTIVE_CELL_CHANGE(const OBJECTIVE& objective, const Matrix<int>& W, int residue, int table,
+                                  int old_peak, int new_peak, OBJECTIVE_VALUE& value) {
+  if (objective.kind == ObjectiveKind::likelihood) {
+    value.likelihood += LIKELIHOOD_CELL_CHANGE(objective.likelihood, W, residue, table, old_peak, new_peak);
+    value.counts_current = false;
+    return;
+  }
+  score_cell_change(objective, W, residue, table, old_peak, new_peak, value);
+}
 
 // Brings the counts of `value`, the value of `peaks`, up to date.
 void OBJECTIVE_COUNTS(const OBJECTIVE& objective, const Matrix<int>& peaks, OBJECTIVE_VALUE& value);

@@ -108,6 +108,52 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.likelihood ? "_likelihood" : "");
     });
 
+// The link flags of rows i and i + 1 read slot by slot from every slot of both rows' tables.
+std::uint8_t flags_over_every_slot(const ANNEAL_CONTEXT& context, const ANNEAL_STATE& state, int i) {
+  std::uint8_t flags = 0;
+  for (int t = 1; t <= context.n_tables; ++t) {
+    const std::vector<PARTNER_SLOT>& slots = context.links.slots(t);
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      const int d = slots[k].difference;
+      if (d == 0) continue;
+      const int own_row = d == +1 ? i : i + 1;
+      const int p = state.peaks(own_row, t);
+      const int q = state.peaks(own_row + d, slots[k].table);
+      if (p != 0 && q != 0) flags |= context.links.link(t)[k](p, q);
+    }
+  }
+  return flags;
+}
+
+// Random models, with and without rows joining a table with itself, and random starts: two rows
+// link well exactly when some slot of either row sees a good link and none a bad one.
+TEST(RowsLinkWell, AgreesWithEverySlotOfBothRows) {
+  std::mt19937 rng(77u);
+  test::RandomModelShape shape;
+  shape.max_residues = 10;
+  shape.max_tables = 3;
+  shape.max_peaks = 6;
+  shape.max_columns = 2;
+  shape.max_connections = 6;
+  shape.candidate_share = 0.7;
+  int well = 0, not_well = 0;
+  for (int trial = 0; trial < 200; ++trial) {
+    shape.distinct_tables = trial % 2 == 0;
+    const test::Model model = test::random_model(rng, shape);
+    const ANNEAL_CONTEXT context = make_context(model);
+    ANNEAL_STATE state;
+    SET_STATE(context, irregular_start(model, rng, 0.0), state);
+    for (int i = 1; i < context.n_residues; ++i) {
+      const bool expected = flags_over_every_slot(context, state, i) == LINK_GOOD;
+      ASSERT_EQ(rows_link_well(context, state, i), expected) << "trial " << trial << ", rows " << i << " and " << i + 1;
+      ++(expected ? well : not_well);
+    }
+  }
+  // Both answers occur often enough for the comparison to mean something.
+  EXPECT_GT(well, 50);
+  EXPECT_GT(not_well, 50);
+}
+
 // Rows 1 to 10 labelled by their numbers: the content of rows first..last after a fragment move.
 std::vector<int> moved_rows(int a, int L, int c, bool swap) {
   int first = 0, last = 0;
