@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <numeric>
 #include <stdexcept>
@@ -28,6 +29,7 @@ constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
 // the one root of the two where another list shows a carbon within PARTNER_C of its own (the same
 // signal seen twice: an i-1 carbon in the HNCACB and the CBCA(CO)NH), else to neither.
 constexpr double CLEARLY_NEARER = 2.0, PARTNER_C = 0.3;
+constexpr std::size_t LEAST_BACKBONE_CARBONS = 3;
 // Scatter assumed when too few differences measure it, and the least one taken.
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
 constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
@@ -177,8 +179,9 @@ std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& sp
   return clusters_of(points, 1);
 }
 
-// Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5.
-std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
+// Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5, that
+// `shown` (low, high) takes for one NH2.
+std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems, const std::function<bool(int, int)>& shown) {
   std::vector<int> order(systems.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return systems[a].n < systems[b].n; });
@@ -196,7 +199,7 @@ std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
       const int high = order[j];
       if (high == low || !is_candidate(high)) continue;
       const double split = systems[high].h - systems[low].h;
-      if (systems[high].h >= 7.0 && systems[high].h <= 7.9 && split >= 0.35 && split <= 1.1) {
+      if (systems[high].h >= 7.0 && systems[high].h <= 7.9 && split >= 0.35 && split <= 1.1 && shown(low, high)) {
         sidechain[low] = sidechain[high] = true;
         break;
       }
@@ -1120,6 +1123,24 @@ void renew_for_naming(const std::vector<std::vector<Carbon>>& carbons, Grouping&
   }
 }
 
+// The roots of side-chain NH2 pairs. Both protons of an NH2 show the carbons of one residue, so
+// two roots that both hold LEAST_BACKBONE_CARBONS 3D carbons and share none within PARTNER_C are
+// two backbone amides.
+std::vector<bool> shown_sidechain_roots(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const Windows& windows) {
+  const std::vector<std::vector<Carbon>> carbons =
+      attach_peaks(spectra, grouping, std::vector<bool>(grouping.systems.size(), false), windows);
+  detach_3d_peaks(spectra, grouping);
+  const auto shares_a_carbon = [&](int low, int high) {
+    return std::any_of(carbons[low].begin(), carbons[low].end(), [&](const Carbon& c) {
+      return std::any_of(carbons[high].begin(), carbons[high].end(),
+                         [&](const Carbon& d) { return std::abs(c.shift - d.shift) <= PARTNER_C; });
+    });
+  };
+  return sidechain_roots(grouping.systems, [&](int low, int high) {
+    return std::min(carbons[low].size(), carbons[high].size()) < LEAST_BACKBONE_CARBONS || shares_a_carbon(low, high);
+  });
+}
+
 // Side chains leave the set; the remaining systems keep their order and are renumbered.
 void leave_out_sidechains(const std::vector<bool>& sidechain, Grouping& grouping) {
   std::vector<int> new_number(grouping.systems.size(), -1);
@@ -1142,11 +1163,11 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   check_lists(spectra);
   const Windows windows = windows_of(options);
   Grouping grouping = rooted(spectra);
-  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
+  std::vector<bool> sidechain = shown_sidechain_roots(spectra, grouping, windows);
   std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
   check_every_list_attached(spectra, grouping);
   if (add_roots_of_unattached_peaks(spectra, grouping)) {
-    sidechain = sidechain_roots(grouping.systems);
+    sidechain = shown_sidechain_roots(spectra, grouping, windows);
     carbons = attach_peaks(spectra, grouping, sidechain, windows);
   }
   for (int pass = 0; pass < REFINING_PASSES; ++pass)
