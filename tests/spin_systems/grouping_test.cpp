@@ -117,6 +117,48 @@ TEST(Grouping, SidechainPairLeftOutAndStrayPeaksListed) {
   EXPECT_EQ(grouping.roles[1][0], Role::attached);
 }
 
+// Two HSQC peaks placed as an Asn NH2 (6.85 and 7.55 ppm H at 112.4 ppm N) and the 3D peaks at
+// each: an NH2 shows one residue's carbons at both protons, two backbone amides show their own.
+struct NearNh2Case {
+  const char* name;
+  std::array<std::array<double, 4>, 2> hncacb;  // CA, CB, CA(i-1), CB(i-1) per root; 0 for none
+  bool sidechain;
+};
+
+class NearNh2Pairs : public ::testing::TestWithParam<NearNh2Case> {};
+
+TEST_P(NearNh2Pairs, AreSideChainsUnlessTheirCarbonsDiffer) {
+  const NearNh2Case& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  const std::array<double, 2> protons = {6.85, 7.55};
+  for (int r = 0; r < 2; ++r) {
+    const Residue root{protons[r], 112.4, 0, 0};
+    maker.add(set[0].list, root, 0.0, 80.0, false);
+    const std::array<double, 4> heights = {10.0, -9.0, 4.0, -3.5};
+    for (int k = 0; k < 4; ++k) {
+      if (c.hncacb[r][k] <= 0) continue;
+      maker.add(set[1].list, root, c.hncacb[r][k], heights[k], true);
+      if (k >= 2 || c.sidechain) maker.add(set[2].list, root, c.hncacb[r][k], 6.0, true);
+    }
+  }
+  const Grouping grouping = group_spin_systems(set, {});
+  EXPECT_EQ(grouping.sidechain_pairs, c.sidechain ? 1 : 0) << c.name;
+  EXPECT_EQ(grouping.systems.size(), s.residues.size() + (c.sidechain ? 0 : 2)) << c.name;
+  const std::size_t n_hsqc = set[0].list.peaks.size();
+  for (const std::size_t p : {n_hsqc - 2, n_hsqc - 1})
+    EXPECT_EQ(grouping.roles[0][p], c.sidechain ? Role::sidechain : Role::root) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearNh2Pairs,
+    ::testing::Values(NearNh2Case{"Nh2WithItsCarbons", {{{53.1, 38.9, 0, 0}, {53.1, 38.9, 0, 0}}}, true},
+                      NearNh2Case{"Nh2WithoutPeaks", {{{0, 0, 0, 0}, {0, 0, 0, 0}}}, true},
+                      NearNh2Case{"TwoBackboneAmides", {{{56.2, 30.4, 61.8, 69.5}, {58.7, 41.3, 52.9, 18.2}}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Grouping, HncacbWithoutItsCaOfResidueBeforeKeepsItsOwnCa) {
   Simulated s;
   s.residues = test_lists::twelve_residues();
