@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <numeric>
 #include <stdexcept>
@@ -24,8 +25,11 @@ constexpr double WINDOW_H = 0.05, WINDOW_N = 0.5, WINDOW_C = 0.8;
 constexpr double DUPLICATE_C = 0.1, DUPLICATE_WIDE_C = 0.35, SAME_STRENGTH = 0.85;
 constexpr double WEAKER_EXTRA = 0.5, TIGHT_C = 0.3, AS_STRONG = 0.7;
 constexpr double WIDE_H = 0.12, WIDE_N = 1.2;
-// A peak inside the windows of two roots goes to the nearer only when it is this much nearer.
-constexpr double CLEARLY_NEARER = 2.0;
+// A peak inside the windows of two roots goes to the nearer when it is this much nearer; else to
+// the one root of the two where another list shows a carbon within PARTNER_C of its own (the same
+// signal seen twice: an i-1 carbon in the HNCACB and the CBCA(CO)NH), else to neither.
+constexpr double CLEARLY_NEARER = 2.0, PARTNER_C = 0.3;
+constexpr std::size_t LEAST_BACKBONE_CARBONS = 3;
 // Scatter assumed when too few differences measure it, and the least one taken.
 constexpr std::array<double, 3> DEFAULT_SD = {0.01, 0.1, 0.1};
 constexpr std::array<double, 3> LEAST_SD = {0.005, 0.05, 0.05};
@@ -175,8 +179,9 @@ std::vector<SpinSystem> roots_from_clusters(const std::vector<SpectrumInput>& sp
   return clusters_of(points, 1);
 }
 
-// Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5.
-std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
+// Asn/Gln side-chain NH2: two roots at one N near 112 ppm, one H near 6.8 and one near 7.5, that
+// `shown` (low, high) takes for one NH2.
+std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems, const std::function<bool(int, int)>& shown) {
   std::vector<int> order(systems.size());
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int a, int b) { return systems[a].n < systems[b].n; });
@@ -194,7 +199,7 @@ std::vector<bool> sidechain_roots(const std::vector<SpinSystem>& systems) {
       const int high = order[j];
       if (high == low || !is_candidate(high)) continue;
       const double split = systems[high].h - systems[low].h;
-      if (systems[high].h >= 7.0 && systems[high].h <= 7.9 && split >= 0.35 && split <= 1.1) {
+      if (systems[high].h >= 7.0 && systems[high].h <= 7.9 && split >= 0.35 && split <= 1.1 && shown(low, high)) {
         sidechain[low] = sidechain[high] = true;
         break;
       }
@@ -857,11 +862,30 @@ void settle_system(SpinSystem& system, const std::vector<SpectrumInput>& spectra
   }
 }
 
+// A peak within the windows of two roots that neither is clearly nearer.
+struct Undecided {
+  Carbon carbon;
+  int best = -1, second = -1;
+};
+
+// True when a carbon of another list at the root lies within PARTNER_C of the carbon's shift.
+bool has_partner(const std::vector<Carbon>& at_root, const Carbon& carbon) {
+  return std::any_of(at_root.begin(), at_root.end(), [&](const Carbon& c) {
+    return c.ref.list != carbon.ref.list && std::abs(c.shift - carbon.shift) <= PARTNER_C;
+  });
+}
+
 // Attaches every 3D peak to its root and records the roles; returns the carbons of every root.
 std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
                                               const std::vector<bool>& sidechain, const Windows& windows) {
   const RootIndex index(grouping.systems);
   std::vector<std::vector<Carbon>> carbons(grouping.systems.size());
+  const auto attach = [&](const Carbon& carbon, int root) {
+    grouping.system_of_peak[carbon.ref.list][carbon.ref.peak] = root;
+    grouping.roles[carbon.ref.list][carbon.ref.peak] = sidechain[root] ? Role::sidechain : Role::attached;
+    if (!sidechain[root]) carbons[root].push_back(carbon);
+  };
+  std::vector<Undecided> undecided;
   for (int l = 0; l < static_cast<int>(spectra.size()); ++l) {
     const SpectrumInput& spectrum = spectra[l];
     if (!has_carbon(spectrum.experiment)) continue;
@@ -875,20 +899,20 @@ std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& 
       const auto match = index.nearest(amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1], windows.h, windows.n);
       Role& role = grouping.roles[l][p];
       if (match.best < 0) continue;  // stays unattached
-      if (match.second >= 0 && match.second_distance < CLEARLY_NEARER * match.best_distance) {
-        role = Role::ambiguous;
-        continue;
-      }
-      grouping.system_of_peak[l][p] = match.best;
-      if (sidechain[match.best]) {
-        role = Role::sidechain;
-        continue;
-      }
-      role = Role::attached;
       const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
       const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
-      carbons[match.best].push_back({{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign, typical, match.second >= 0});
+      const Carbon carbon{{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign, typical, match.second >= 0};
+      if (match.second >= 0 && match.second_distance < CLEARLY_NEARER * match.best_distance) {
+        role = Role::ambiguous;
+        undecided.push_back({carbon, match.best, match.second});
+        continue;
+      }
+      attach(carbon, match.best);
     }
+  }
+  for (const Undecided& u : undecided) {
+    const bool at_best = has_partner(carbons[u.best], u.carbon), at_second = has_partner(carbons[u.second], u.carbon);
+    if (at_best != at_second) attach(u.carbon, at_best ? u.best : u.second);
   }
   return carbons;
 }
@@ -1099,6 +1123,24 @@ void renew_for_naming(const std::vector<std::vector<Carbon>>& carbons, Grouping&
   }
 }
 
+// The roots of side-chain NH2 pairs. Both protons of an NH2 show the carbons of one residue, so
+// two roots that both hold LEAST_BACKBONE_CARBONS 3D carbons and share none within PARTNER_C are
+// two backbone amides.
+std::vector<bool> shown_sidechain_roots(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const Windows& windows) {
+  const std::vector<std::vector<Carbon>> carbons =
+      attach_peaks(spectra, grouping, std::vector<bool>(grouping.systems.size(), false), windows);
+  detach_3d_peaks(spectra, grouping);
+  const auto shares_a_carbon = [&](int low, int high) {
+    return std::any_of(carbons[low].begin(), carbons[low].end(), [&](const Carbon& c) {
+      return std::any_of(carbons[high].begin(), carbons[high].end(),
+                         [&](const Carbon& d) { return std::abs(c.shift - d.shift) <= PARTNER_C; });
+    });
+  };
+  return sidechain_roots(grouping.systems, [&](int low, int high) {
+    return std::min(carbons[low].size(), carbons[high].size()) < LEAST_BACKBONE_CARBONS || shares_a_carbon(low, high);
+  });
+}
+
 // Side chains leave the set; the remaining systems keep their order and are renumbered.
 void leave_out_sidechains(const std::vector<bool>& sidechain, Grouping& grouping) {
   std::vector<int> new_number(grouping.systems.size(), -1);
@@ -1121,11 +1163,11 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   check_lists(spectra);
   const Windows windows = windows_of(options);
   Grouping grouping = rooted(spectra);
-  std::vector<bool> sidechain = sidechain_roots(grouping.systems);
+  std::vector<bool> sidechain = shown_sidechain_roots(spectra, grouping, windows);
   std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
   check_every_list_attached(spectra, grouping);
   if (add_roots_of_unattached_peaks(spectra, grouping)) {
-    sidechain = sidechain_roots(grouping.systems);
+    sidechain = shown_sidechain_roots(spectra, grouping, windows);
     carbons = attach_peaks(spectra, grouping, sidechain, windows);
   }
   for (int pass = 0; pass < REFINING_PASSES; ++pass)

@@ -124,6 +124,37 @@ def score(folder):
     return systems, right, len(residues_right)
 
 
+# Why a backbone peak stands in no row, from its role and whether it names a spin system.
+LOST_BECAUSE = {('ambiguous', False): 'lost: near two roots', ('ambiguous', True): 'lost: left over at its root',
+                ('sidechain', False): 'lost: at a root taken for NH2', ('sidechain', True): 'lost: at a root taken for NH2',
+                ('unattached', False): 'lost: near no root'}
+LOST_CAUSES = ['lost: near two roots', 'lost: left over at its root', 'lost: at a root taken for NH2', 'lost: near no root']
+
+
+def backbone_peaks_in_no_row(folder):
+    """The backbone peaks of the 3D lists (an amide H and N and a carbon, from the truth files), and
+    how many of them stand in no table row."""
+    records = [line.rstrip('\n').split('\t') for line in open(os.path.join(folder, 'prepared', 'spin_systems.txt'))
+               if line.strip() and not line.startswith('#')][1:]
+    in_rows = {(r[4], int(r[5])) for r in records if r[0] == 'shift'}
+    roles = {(r[1], int(r[2])): (r[5], r[6]) for r in records if r[0] == 'peak'}
+    backbone = lost = 0
+    why = collections.Counter()
+    for r in records:
+        if r[0] != 'list' or 'C' not in r[5].split(','):
+            continue
+        nuclei = r[5].split(',')
+        for peak, truth in read_truth(os.path.join(folder, r[4] + '_truth.txt')).items():
+            if truth is None or dict(zip(nuclei, truth))['H'][1] != 'H':
+                continue
+            backbone += 1
+            if (r[1], peak) not in in_rows:
+                lost += 1
+                role, system = roles.get((r[1], peak), ('?', '0'))
+                why[LOST_BECAUSE.get((role, system != '0'), role)] += 1
+    return backbone, lost, why
+
+
 def read_sequence(folder):
     lines = open(os.path.join(folder, 'sequence.fasta')).read().split('\n')
     first = int(re.search(r'first=(-?\d+)', lines[0]).group(1))
@@ -221,7 +252,7 @@ def explain(folder):
 def print_causes(explained):
     proteins = sorted(explained)
     print(f'\n{"wrong spin systems by cause":45s}' + ''.join(f'{p:>10s}' for p in proteins) + f'{"all":>8s}')
-    for cause in CAUSES + ['residues split, each part right']:
+    for cause in CAUSES + ['residues split, each part right'] + LOST_CAUSES:
         counts = [explained[p][cause] for p in proteins]
         print(f'{cause:45s}' + ''.join(f'{n:10d}' for n in counts) + f'{sum(counts):8d}')
     print()
@@ -260,8 +291,8 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     seeds = [int(s) for s in args.seeds.split(',')]
     print('protein     seed  peaks  noise/list  residues  roots  complete  partial  ambiguous  grouped right'
-          '           HSQC and HNCACB alone')
-    total_systems = total_right = alone_systems = alone_right = 0
+          '           backbone 3D peaks in no row  HSQC and HNCACB alone')
+    total_systems = total_right = alone_systems = alone_right = total_backbone = total_lost = 0
     largest = (0, None)
     explained = collections.defaultdict(collections.Counter)
     for shifts in sorted(glob.glob(os.path.join(SHARED, 'shifts', '*.csv'))):
@@ -272,11 +303,15 @@ def main():
             run(prepare_command(args.build, folder))
             peaks = sum(sum(1 for line in open(os.path.join(folder, e + '.list')) if line.strip()) - 1 for e in EXPERIMENTS)
             systems, right, _ = score(folder)
+            backbone, lost, why = backbone_peaks_in_no_row(folder)
+            total_backbone += backbone
+            total_lost += lost
             roots, complete, partial, ambiguous, _ = summary_counts(folder)
             if args.explain:
                 causes, split = explain(folder)
                 explained[protein].update(causes)
                 explained[protein]['residues split, each part right'] += split
+                explained[protein].update(why)
             total_systems += systems
             total_right += right
             largest = max(largest, (peaks, folder))
@@ -286,10 +321,12 @@ def main():
             alone_right += right_alone
             print(f'{protein:10s} {seed:5d} {peaks:6d} {noise:11d} {residues_with_peaks(folder):9d} {roots:>6s} '
                   f'{complete:>9s} {partial:>8s} {ambiguous:>10s}  {right}/{systems} ({100.0 * right / systems:.1f} %)'
-                  f'   {right_alone}/{systems_alone} ({100.0 * right_alone / systems_alone:.1f} %)')
+                  f'   {lost:>5d} of {backbone:<5d} ({100.0 * lost / backbone:4.1f} %)'
+                  f'      {right_alone}/{systems_alone} ({100.0 * right_alone / systems_alone:.1f} %)')
     print(f'all: {total_right} of {total_systems} spin systems with table rows grouped right '
           f'({100.0 * total_right / total_systems:.1f} %); from the HSQC and HNCACB alone {alone_right} of '
-          f'{alone_systems} ({100.0 * alone_right / alone_systems:.1f} %)')
+          f'{alone_systems} ({100.0 * alone_right / alone_systems:.1f} %); {total_lost} of {total_backbone} backbone '
+          f'3D peaks in no row ({100.0 * total_lost / total_backbone:.1f} %)')
 
     if args.explain:
         print_causes(explained)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,48 @@ TEST(Grouping, SidechainPairLeftOutAndStrayPeaksListed) {
   EXPECT_EQ(grouping.roles[0][0], Role::root);
   EXPECT_EQ(grouping.roles[1][0], Role::attached);
 }
+
+// Two HSQC peaks placed as an Asn NH2 (6.85 and 7.55 ppm H at 112.4 ppm N) and the 3D peaks at
+// each: an NH2 shows one residue's carbons at both protons, two backbone amides show their own.
+struct NearNh2Case {
+  const char* name;
+  std::array<std::array<double, 4>, 2> hncacb;  // CA, CB, CA(i-1), CB(i-1) per root; 0 for none
+  bool sidechain;
+};
+
+class NearNh2Pairs : public ::testing::TestWithParam<NearNh2Case> {};
+
+TEST_P(NearNh2Pairs, AreSideChainsUnlessTheirCarbonsDiffer) {
+  const NearNh2Case& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  const std::array<double, 2> protons = {6.85, 7.55};
+  for (int r = 0; r < 2; ++r) {
+    const Residue root{protons[r], 112.4, 0, 0};
+    maker.add(set[0].list, root, 0.0, 80.0, false);
+    const std::array<double, 4> heights = {10.0, -9.0, 4.0, -3.5};
+    for (int k = 0; k < 4; ++k) {
+      if (c.hncacb[r][k] <= 0) continue;
+      maker.add(set[1].list, root, c.hncacb[r][k], heights[k], true);
+      if (k >= 2 || c.sidechain) maker.add(set[2].list, root, c.hncacb[r][k], 6.0, true);
+    }
+  }
+  const Grouping grouping = group_spin_systems(set, {});
+  EXPECT_EQ(grouping.sidechain_pairs, c.sidechain ? 1 : 0) << c.name;
+  EXPECT_EQ(grouping.systems.size(), s.residues.size() + (c.sidechain ? 0 : 2)) << c.name;
+  const std::size_t n_hsqc = set[0].list.peaks.size();
+  for (const std::size_t p : {n_hsqc - 2, n_hsqc - 1})
+    EXPECT_EQ(grouping.roles[0][p], c.sidechain ? Role::sidechain : Role::root) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearNh2Pairs,
+    ::testing::Values(NearNh2Case{"Nh2WithItsCarbons", {{{53.1, 38.9, 0, 0}, {53.1, 38.9, 0, 0}}}, true},
+                      NearNh2Case{"Nh2WithoutPeaks", {{{0, 0, 0, 0}, {0, 0, 0, 0}}}, true},
+                      NearNh2Case{"TwoBackboneAmides", {{{56.2, 30.4, 61.8, 69.5}, {58.7, 41.3, 52.9, 18.2}}}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Grouping, HncacbWithoutItsCaOfResidueBeforeKeepsItsOwnCa) {
   Simulated s;
@@ -302,6 +345,61 @@ TEST_P(OffRoots, TakeTheir3DPeaksOnceMovedToThem) {
 INSTANTIATE_TEST_SUITE_P(Cases, OffRoots,
                          ::testing::Values(OffRootCase{"InH", 1.0, 0.0}, OffRootCase{"InN", 0.0, 1.0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two roots 0.04 ppm apart in H (root 0 at 10.3 ppm, root 1 at 10.34), and one i-1 peak of one
+// of them placed where neither root is twice as near as the other: it goes to the root whose
+// other list shows its carbon, even the further one, and to neither when no list does.
+struct NearTwoRootsCase {
+  const char* name;
+  int list;        // 1 HNCACB, 2 CBCA(CO)NH
+  int owner;       // the root whose peak it is
+  double carbon;   // its carbon, or one no root shows
+  double share;    // its H as a share of 0.05 ppm from root 0
+  int expected;    // the root it goes to, -1 for none
+};
+
+class PeaksNearTwoRoots : public ::testing::TestWithParam<NearTwoRootsCase> {};
+
+TEST_P(PeaksNearTwoRoots, GoToTheRootWhoseOtherListShowsTheirCarbon) {
+  const NearTwoRootsCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  const auto at = [](double share) { return Residue{10.3 + 0.05 * share, 128.0, 0, 0}; };
+  const std::array<Residue, 2> roots = {at(0.0), at(0.8)};
+  const std::array<std::array<double, 4>, 2> carbons = {{{55.0, 30.0, 57.0, 35.0}, {60.0, 40.0, 50.0, 20.0}}};
+  for (int r = 0; r < 2; ++r) {
+    maker.add(set[0].list, roots[r], 0.0, 100.0, false);
+    const auto& k = carbons[r];
+    for (const auto& [carbon, height] : {std::pair{k[0], 10.0}, {k[1], -9.0}, {k[2], 4.0}, {k[3], -3.5}})
+      if (!(c.list == 1 && r == c.owner && carbon == k[3])) maker.add(set[1].list, roots[r], carbon, height, true);
+    for (const double carbon : {k[2], k[3]})
+      if (!(c.list == 2 && r == c.owner && carbon == k[3])) maker.add(set[2].list, roots[r], carbon, 6.0, true);
+  }
+  maker.add(set[c.list].list, at(c.share), c.carbon, c.list == 1 ? -3.5 : 6.0, true);
+  const int peak = static_cast<int>(set[c.list].list.peaks.size()) - 1;
+  const Grouping grouping = group_spin_systems(set, {});
+  const int system = grouping.system_of_peak[c.list][peak];
+  if (c.expected < 0) {
+    EXPECT_EQ(system, -1) << c.name;
+    EXPECT_EQ(grouping.roles[c.list][peak], Role::ambiguous) << c.name;
+    return;
+  }
+  ASSERT_GE(system, 0) << c.name;
+  const SpinSystem& expected = system_at(grouping, roots[c.expected]);
+  EXPECT_EQ(&grouping.systems[system], &expected) << c.name;
+  const auto& slot = expected.carbons[CB_PREVIOUS];
+  EXPECT_NE(std::find(slot.begin(), slot.end(), PeakRef{c.list, peak}), slot.end()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PeaksNearTwoRoots,
+    ::testing::Values(NearTwoRootsCase{"SequentialPeakNearerTheOtherRoot", 2, 0, 35.0, 0.44, 0},
+                      NearTwoRootsCase{"SequentialPeakOfTheSecondRoot", 2, 1, 20.0, 0.36, 1},
+                      NearTwoRootsCase{"HncacbPeakNearerTheOtherRoot", 1, 0, 35.0, 0.44, 0},
+                      NearTwoRootsCase{"CarbonNoListShows", 2, 0, 45.0, 0.44, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An HSQC peak far weaker than the list's median (100): noise far from every residue, or the
 // HSQC peak of residue 5 itself, whose 3D peaks then root it.
