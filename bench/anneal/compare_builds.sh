@@ -11,6 +11,7 @@
 # and the exit status is 1. Pinned with taskset to CORES when set.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/control_file.sh"
 build_a=$(cd "$1" && pwd)
 build_b=$(cd "$2" && pwd)
 mkdir -p "$3"
@@ -21,32 +22,7 @@ pin=()
 [ -n "${CORES:-}" ] && pin=(taskset -c "$CORES")
 
 write_control() {
-  local objective=$1 threads=$2
-  cat <<EOC
-ORVELLE_ANNEAL   build comparison
-input files
-sequence.txt
-2         number of tables
-intra.txt
-sequential.txt
-connections.txt
-NULL
-result_anneal.txt
-table_anneal_
-parameters
-0         run time in seconds
-$sweeps         number of sweeps
-3.0       start temperature
-0.75      end temperature
-8         number of replicas
-$threads         number of threads
-5         number of final assignments
-$objective  objective
-EOC
-  if [ "$objective" = likelihood ]; then
-    printf '1.0\n3\n4\n0\n0\n'
-  fi
-  echo "200       confidence sweeps"
+  anneal_control "build comparison" sweeps="$sweeps" replicas=8 threads="$2" final=5 objective="$1" confidence=200
 }
 
 status=0

@@ -15,6 +15,7 @@
 # shift list of the shifts folder).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/control_file.sh"
 build=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
@@ -38,33 +39,7 @@ if [ ! -f "$set_dir/truth.txt" ]; then
 fi
 
 write_control() {
-  cat <<EOC
-ORVELLE_ANNEAL   scaling benchmark
-input files
-sequence.txt
-2         number of tables
-intra.txt
-sequential.txt
-connections.txt
-NULL
-result_anneal.txt
-table_anneal_
-parameters
-$seconds        run time in seconds
-0         number of sweeps
-3.0       start temperature
-0.75      end temperature
-$1         number of replicas
-$2         number of threads
-1         number of final assignments
-likelihood  objective
-1.0       residue-type weight
-3         CA column of the intra-residue table
-4         CB column of the intra-residue table
-0         the sequential table measures no CA of its own residue
-0         nor a CB
-0         confidence sweeps
-EOC
+  anneal_control "scaling benchmark" seconds="$seconds" replicas="$1" threads="$2" confidence=0
 }
 
 tsv=$work/scaling.tsv

@@ -29,6 +29,7 @@
 #   FIRST_CORE=0           the pinned runs use cores FIRST_CORE, FIRST_CORE+1, ...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../anneal/control_file.sh"
 build=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
@@ -60,33 +61,7 @@ make_set() {
 }
 
 write_control() {
-  cat <<EOC
-ORVELLE_ANNEAL   confidence calibration
-input files
-sequence.txt
-2         number of tables
-intra.txt
-sequential.txt
-connections.txt
-NULL
-result_anneal.txt
-table_anneal_
-parameters
-$1        run time in seconds
-0         number of sweeps
-3.0       start temperature
-0.75      end temperature
-2         number of replicas
-2         number of threads
-1         number of final assignments
-likelihood  objective
-1.0       residue-type weight
-3         CA column of the intra-residue table
-4         CB column of the intra-residue table
-0         the sequential table measures no CA of its own residue
-0         nor a CB
-EOC
-  [ -z "$confidence_sweeps" ] || echo "$confidence_sweeps      number of confidence sweeps"
+  anneal_control "confidence calibration" seconds="$1" confidence="$confidence_sweeps"
 }
 
 # One run; its lines go to WORK_DIR/lines/.

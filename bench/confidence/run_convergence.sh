@@ -11,6 +11,7 @@
 # environment: JOBS=2 runs at once, each on one core of its own from FIRST_CORE=0.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../anneal/control_file.sh"
 build=$(cd "$1" && pwd)
 work=$(cd "$2" && pwd)
 shift 2
@@ -20,33 +21,7 @@ jobs=${JOBS:-2}
 first_core=${FIRST_CORE:-0}
 
 control() {
-  cat <<EOC
-ORVELLE_ANNEAL   confidence convergence
-input files
-sequence.txt
-2         number of tables
-intra.txt
-sequential.txt
-connections.txt
-start.txt
-result_anneal.txt
-table_anneal_
-parameters
-0         run time in seconds
-1         number of sweeps
-0.75      start temperature
-0.75      end temperature
-1         number of replicas
-1         number of threads
-1         number of final assignments
-likelihood  objective
-1.0       residue-type weight
-3         CA column of the intra-residue table
-4         CB column of the intra-residue table
-0
-0
-$1        number of confidence sweeps
-EOC
+  anneal_control "confidence convergence" sweeps=1 start=0.75 replicas=1 threads=1 initial=start.txt confidence="$1"
 }
 
 one_set() {
