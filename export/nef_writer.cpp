@@ -106,10 +106,14 @@ StarFrame nef_shift_list_frame(const ExportSequence& sequence, const std::vector
 }
 
 StarFrame nef_confidence_frame(const ExportSequence& sequence, const consensus::Consensus& consensus) {
-  StarLoop loop{"_orvelle_residue_confidence", {"chain_code", "sequence_code", "residue_name", "share", "class"}, {}};
+  StarLoop loop{"_orvelle_residue_confidence",
+                {"chain_code", "sequence_code", "residue_name", "share", "class", "probability", "stretch"},
+                {}};
   for (const consensus::ResidueConsensus& residue : consensus.residues) {
     loop.rows.push_back({sequence.chain, std::to_string(residue.number), three_letter_name(residue.code),
-                         fixed_decimals(residue.share, 3), consensus::confidence_name(residue.confidence)});
+                         fixed_decimals(residue.share, 3), consensus::confidence_name(residue.confidence),
+                         fixed_decimals(residue.probability, 3),
+                         residue.fragment > 0 ? std::to_string(residue.fragment) : std::string(".")});
   }
   StarLoop sources{"_orvelle_source", {"index", "file"}, {}};
   for (std::size_t i = 0; i < consensus.sources.size(); ++i) {

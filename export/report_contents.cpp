@@ -73,6 +73,8 @@ ReportData report_contents(const std::string& title, const consensus::Consensus&
     r.number = residue.number;
     r.code = residue.code;
     r.share = residue.share;
+    r.probability = residue.probability;
+    r.stretch = residue.fragment;
     r.confidence = report_class(residue.confidence);
     r.shifts = strip_of(residue, set, columns);
     for (std::size_t t = 0; t < residue.tables.size(); ++t) {

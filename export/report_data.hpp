@@ -30,6 +30,8 @@ struct ReportResidue {
   char code = 'X';
   int spin_system = 0;  // 0: no spin system placed here
   double share = 0.0;   // consensus share of the placement (0..1)
+  double probability = 0.0;  // the share calibrated (0..1)
+  int stretch = 0;           // residues of its stretch of good sequential links (0: not worked out)
   ConfidenceClass confidence = ConfidenceClass::none;
   StripShifts shifts;
   bool link_to_previous_ok = false;  // this residue's i-1 shifts match the previous residue's own

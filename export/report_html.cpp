@@ -365,6 +365,8 @@ std::string strip_tooltip(const ReportResidue& r) {
   const ClassStyle& style = style_of(r.confidence);
   std::string tip = residue_label(r) + ": " + std::string(style.word);
   if (r.spin_system > 0) tip += ", " + placement_label(r) + " " + percent(r.share);
+  if (r.spin_system > 0) tip += "\nprobability " + percent(r.probability);
+  if (r.stretch > 0) tip += ", stretch of " + std::to_string(r.stretch) + " linked residues";
   tip += "\nH " + fixed(r.shifts.h, 2) + "  N " + fixed(r.shifts.n, 1);
   tip += "\nCA " + fixed(r.shifts.ca, 2) + "  CB " + fixed(r.shifts.cb, 2) + "\ni-1: CA " + fixed(r.shifts.ca_prev, 2) +
          "  CB " + fixed(r.shifts.cb_prev, 2);

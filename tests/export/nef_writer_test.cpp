@@ -38,9 +38,15 @@ TEST(Nef, ParsesBackWithSequenceShiftsPeaksAndConfidence) {
   EXPECT_EQ(peaks[4], (std::vector<std::string>{"5", "56.1000", "12", "LYS", "11", "CA"}));
   EXPECT_EQ(peaks[5], (std::vector<std::string>{"6", "40.0000", "", "", "", ""}));  // unassigned stays so
   const auto confidence = loop_rows(*block.find_frame("orvelle_assignment_confidence"), "_orvelle_residue_confidence",
-                                    {"sequence_code", "share", "class"});
-  EXPECT_EQ(confidence, (std::vector<std::vector<std::string>>{{"10", "0.000", "none"}, {"11", "1.000", "high"},
-                                                               {"12", "0.500", "medium"}}));
+                                    {"sequence_code", "share", "class", "stretch"});
+  EXPECT_EQ(confidence, (std::vector<std::vector<std::string>>{{"10", "0.000", "none", ""}, {"11", "1.000", "high", ""},
+                                                               {"12", "0.500", "medium", ""}}));
+  const auto probabilities = loop_rows(*block.find_frame("orvelle_assignment_confidence"),
+                                       "_orvelle_residue_confidence", {"probability"});
+  ASSERT_EQ(probabilities.size(), set.consensus.residues.size());
+  for (std::size_t i = 0; i < probabilities.size(); ++i) {
+    EXPECT_NEAR(std::stod(probabilities[i][0]), set.consensus.residues[i].probability, 5e-4);
+  }
 }
 
 }  // namespace

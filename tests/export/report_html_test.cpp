@@ -229,6 +229,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"proline_has_no_amide", false, false, kNoShift, "proline", "", false, 'P'}),
     [](const auto& info) { return info.param.name; });
 
+TEST(ReportHtml, StripTooltipGivesTheProbabilityAndTheStretchWhereWorkedOut) {
+  ReportData report = cycling_report(1, 2);
+  report.residues[0].probability = 0.874;
+  report.residues[0].stretch = 12;
+  report.residues[1].stretch = 0;
+  const std::string page = render_report_html(report);
+  EXPECT_NE(strip_of(page, 1).find("probability 87"), std::string::npos);
+  EXPECT_NE(strip_of(page, 1).find("stretch of 12 linked residues"), std::string::npos);
+  EXPECT_EQ(strip_of(page, 2).find("stretch of"), std::string::npos);
+}
+
 TEST(ReportHtml, FirstResidueHasNoLinkAndLinkCountsAreSummed) {
   ReportData report = cycling_report(1, 5);
   report.residues[0].link_to_previous_known = false;  // nothing before the first residue to link to
