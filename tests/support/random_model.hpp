@@ -35,6 +35,7 @@
 
 #include "common/array.hpp"
 #include "common/matrix.hpp"
+#include "common/text.hpp"
 #include "input/connection_table.hpp"
 #include "input/spectrum_table.hpp"
 #include "model/assignment.hpp"
@@ -284,6 +285,30 @@ inline ASSIGNMENT random_individual(const Model& model, std::mt19937& rng, doubl
   individual.counts = c;
   individual.hash = PEAKS_HASH(individual.peaks);
   return individual;
+}
+
+// A table holding only what the candidate tables need: its peaks' names (derived from the
+// labels as the reader does) and the per-residue and per-peak arrays sized as the reader sizes them.
+inline SPECTRUM_TABLE labelled_table(const std::vector<std::string>& labels, int n_residues) {
+  SPECTRUM_TABLE table;
+  table.n_peaks = static_cast<int>(labels.size());
+  table.n_columns = 1;
+  table.peak_label = Array<std::string>(table.n_peaks);
+  table.peak_name = Array<std::string>(table.n_peaks);
+  for (int p = 1; p <= table.n_peaks; ++p) {
+    table.peak_label(p) = fit_text(labels[static_cast<std::size_t>(p - 1)], PEAK_LABEL_LENGTH);
+    table.peak_name(p) = derive_peak_name(table.peak_label(p));
+  }
+  table.n_candidates = Array<int>(n_residues);
+  table.n_candidate_residues = Array<int>(table.n_peaks);
+  return table;
+}
+
+// A group of individuals with empty matrices, n_residues x n_tables.
+inline Array<ASSIGNMENT> empty_group(int group_size, int n_residues, int n_tables) {
+  Array<ASSIGNMENT> group(group_size);
+  for (ASSIGNMENT& a : group) a.peaks = Matrix<int>(n_residues, n_tables);
+  return group;
 }
 
 }  // namespace orvelle::test
