@@ -13,7 +13,7 @@
 # Settings from the environment:
 #   OBJECTIVE=score|likelihood   the objective of the runs (default score)
 #   START=random|truth           start from NULL or from the true assignment (default random)
-#   JOBS=n                       runs at once, each pinned to two cores of its own with taskset
+#   JOBS=n                       runs at once, each pinned to THREADS cores of its own with taskset
 #                                (default 1: one run after the other, unpinned)
 #   FIRST_CORE=c                 with JOBS above 1, the pinned runs use cores c, c+1, ... (default 0)
 #   TOLERANCE_FACTOR=k           the peaks' tolerances, in standard deviations of their shift
@@ -24,6 +24,7 @@
 #   NOISE_PERCENT=p              noise peaks per table, in % of the amide residues (default 5)
 #   NOISE_SCALE=x                shift noise, times the simulator's default (default 1)
 #   CARBONYL=1                   also the two carbonyl tables, in the runs too (default 0)
+#   THREADS=n                    replicas and threads of every run, and cores per pinned run (default 2)
 #
 # The default list is the one of the manual's table:
 #   gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600
@@ -61,8 +62,8 @@ if [ "$objective" = likelihood ]; then
   start_temperature=3.0
   end_temperature=0.75
 fi
-replicas=2
-threads=2
+threads=${THREADS:-2}
+replicas=$threads
 
 # NOISE_PERCENT % of the residues with an amide H and N (rounded), the noise peaks added to each
 # table.
@@ -165,8 +166,8 @@ run_one() {
     "$best" "$sweeps" "$true_likelihood" "$best_likelihood" | tee "$work/lines/$protein-$sim-$seconds-$seed"
 }
 
-# Sets and true scores first, then the runs, JOBS at a time; slot k runs on cores
-# FIRST_CORE + 2k and FIRST_CORE + 2k + 1.
+# Sets and true scores first, then the runs, JOBS at a time; slot k runs on the THREADS cores
+# from FIRST_CORE + THREADS * k on.
 rm -rf "$work/lines" && mkdir -p "$work/lines"
 declare -a slot_pid
 next_slot() {
@@ -197,7 +198,7 @@ for entry in "${plan[@]}"; do
           run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" ""
         else
           k=$(next_slot)
-          run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" "$((first_core + 2 * k)),$((first_core + 2 * k + 1))" &
+          run_one "$protein" "$sim" "$seconds" "$seed" "$true_score" "$true_likelihood" "$((first_core + threads * k))-$((first_core + threads * k + threads - 1))" &
           slot_pid[k]=$!
         fi
       done
