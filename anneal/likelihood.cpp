@@ -46,13 +46,13 @@ struct RowEnd {
 };
 
 // A row to score: two ends and the weight of its match terms.
-struct RowSpec {
+struct RowPlan {
   RowEnd a, b;
   double weight = 1.0;
   bool given = true;  // a row of the connection table (else implied by two of them)
 };
 
-RowSpec given_row(const CONNECTION_TABLE& connections, int r) {
+RowPlan given_row(const CONNECTION_TABLE& connections, int r) {
   return {{connections.rows(r, TABLE_A), connections.rows(r, COLUMN_A), connections.rows(r, OFFSET_A)},
           {connections.rows(r, TABLE_B), connections.rows(r, COLUMN_B), connections.rows(r, OFFSET_B)},
           1.0,
@@ -64,8 +64,8 @@ RowSpec given_row(const CONNECTION_TABLE& connections, int r) {
 // of them are compared, each pair weighted 2/k, so that k peaks that all agree count k - 1
 // differences, as the rows of a chain or a star do, while the peaks still agree with each other
 // where the one the rows lead through is missing.
-std::vector<RowSpec> row_specs(const CONNECTION_TABLE& connections) {
-  std::vector<RowSpec> specs;
+std::vector<RowPlan> row_plans(const CONNECTION_TABLE& connections) {
+  std::vector<RowPlan> plans;
   std::vector<RowEnd> ends;
   std::vector<int> parent;
   const auto end_index = [&](const RowEnd& end) {
@@ -80,40 +80,40 @@ std::vector<RowSpec> row_specs(const CONNECTION_TABLE& connections) {
     return k;
   };
   for (int r = 1; r <= connections.n_connections; ++r) {
-    specs.push_back(given_row(connections, r));
-    const int a = end_index(specs.back().a), b = end_index(specs.back().b);
+    plans.push_back(given_row(connections, r));
+    const int a = end_index(plans.back().a), b = end_index(plans.back().b);
     parent[static_cast<std::size_t>(root(a))] = root(b);
   }
   std::vector<int> class_size(ends.size(), 0);
   for (std::size_t k = 0; k < ends.size(); ++k) ++class_size[static_cast<std::size_t>(root(static_cast<int>(k)))];
   const auto size_of = [&](const RowEnd& end) { return class_size[static_cast<std::size_t>(root(end_index(end)))]; };
-  for (RowSpec& spec : specs) {
-    const int k = size_of(spec.a);
-    if (k >= 3) spec.weight = 2.0 / k;
+  for (RowPlan& plan : plans) {
+    const int k = size_of(plan.a);
+    if (k >= 3) plan.weight = 2.0 / k;
   }
-  const std::size_t n_given = specs.size();
+  const std::size_t n_given = plans.size();
   for (std::size_t i = 0; i < ends.size(); ++i) {
     for (std::size_t j = i + 1; j < ends.size(); ++j) {
       const RowEnd &a = ends[i], &b = ends[j];
       if (a.table == b.table || root(static_cast<int>(i)) != root(static_cast<int>(j))) continue;
       const int k = class_size[static_cast<std::size_t>(root(static_cast<int>(i)))];
       if (k < 3) continue;
-      const bool covered = std::any_of(specs.begin(), specs.begin() + static_cast<std::ptrdiff_t>(n_given),
-                                       [&](const RowSpec& s) { return (s.a == a && s.b == b) || (s.a == b && s.b == a); });
-      if (!covered) specs.push_back({a, b, 2.0 / k, false});
+      const bool covered = std::any_of(plans.begin(), plans.begin() + static_cast<std::ptrdiff_t>(n_given),
+                                       [&](const RowPlan& s) { return (s.a == a && s.b == b) || (s.a == b && s.b == a); });
+      if (!covered) plans.push_back({a, b, 2.0 / k, false});
     }
   }
-  return specs;
+  return plans;
 }
 
-LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const RowSpec& spec) {
+LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const RowPlan& plan) {
   LIKELIHOOD_ROW row;
-  row.table_a = spec.a.table;
-  row.table_b = spec.b.table;
-  row.offset_a = spec.a.offset;
-  row.offset_b = spec.b.offset;
-  const int column_a = spec.a.column;
-  const int column_b = spec.b.column;
+  row.table_a = plan.a.table;
+  row.table_b = plan.b.table;
+  row.offset_a = plan.a.offset;
+  row.offset_b = plan.b.offset;
+  const int column_a = plan.a.column;
+  const int column_b = plan.b.column;
   const SPECTRUM_TABLE& a = tables(row.table_a);
   const SPECTRUM_TABLE& b = tables(row.table_b);
   std::vector<double> differences;
@@ -131,15 +131,15 @@ LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const RowSpec& spec
     if (!is_present(a.shift(p, column_a))) continue;
     for (int q = 1; q <= b.n_peaks; ++q) {
       if (!is_present(b.shift(q, column_b))) continue;
-      row.pair(p, q) = units(spec.weight * match_term(a.shift(p, column_a), a.tolerance(p, column_a),
+      row.pair(p, q) = units(plan.weight * match_term(a.shift(p, column_a), a.tolerance(p, column_a),
                                                       b.shift(q, column_b), b.tolerance(q, column_b), density));
     }
   }
   // A shift claimed for a residue outside the sequence pays once, through the rows given.
-  auto outside_terms = [&spec](const SPECTRUM_TABLE& table, int column) {
+  auto outside_terms = [&plan](const SPECTRUM_TABLE& table, int column) {
     Array<int> outside(table.n_peaks);
     for (int p = 1; p <= table.n_peaks; ++p) {
-      if (spec.given && is_present(table.shift(p, column))) outside(p) = units(std::log(OUTLIER_SHARE));
+      if (plan.given && is_present(table.shift(p, column))) outside(p) = units(std::log(OUTLIER_SHARE));
     }
     return outside;
   };
@@ -544,8 +544,8 @@ std::vector<double> residue_type_terms(float ca, float cb, bool has_cb, const Re
 
 long long likelihood_peak_pairs(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections) {
   long long pairs = 0;
-  for (const RowSpec& spec : row_specs(connections)) {
-    pairs += static_cast<long long>(tables(spec.a.table).n_peaks) * tables(spec.b.table).n_peaks;
+  for (const RowPlan& plan : row_plans(connections)) {
+    pairs += static_cast<long long>(tables(plan.a.table).n_peaks) * tables(plan.b.table).n_peaks;
   }
   return pairs;
 }
@@ -565,8 +565,8 @@ void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTIO
   // The rows seen from each table: a row joining two tables, or two cells of one table, has a
   // side in each; a row joining two columns of one cell has one.
   Array<std::vector<ROW_SIDE>> sides(n_tables);
-  for (const RowSpec& spec : row_specs(connections)) {
-    LIKELIHOOD_ROW row = make_row(tables, spec);
+  for (const RowPlan& plan : row_plans(connections)) {
+    LIKELIHOOD_ROW row = make_row(tables, plan);
     const int index = static_cast<int>(model.rows.size());
     const bool same_table = row.table_a == row.table_b;
     const bool same_cell = same_table && row.offset_a == row.offset_b;

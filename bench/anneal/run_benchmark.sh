@@ -30,6 +30,7 @@
 #   gb1:60 ubiquitin:60 lfabp:120,600 srii:120,600 mbp:120,600
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/control_file.sh"
 build=$(cd "$1" && pwd)
 mkdir -p "$2"
 work=$(cd "$2" && pwd)
@@ -109,42 +110,10 @@ truth_likelihood() {
 score_of() { awk '{ print 10 * $1 - 20 * $2 - 3 * $3 + $4 }' <<<"$1"; }
 
 write_control() {
-  local seconds=$1 initial=NULL
+  local initial=NULL
   [ "${START:-$start}" = truth ] && initial=truth_result.txt
-  local n_tables=2 carbonyl_files=""
-  [ "$carbonyl" = 1 ] && n_tables=4 && carbonyl_files=$'carbonyl_intra.txt\ncarbonyl_sequential.txt\n'
-  cat <<EOC
-ORVELLE_ANNEAL   accuracy benchmark
-input files
-sequence.txt
-$n_tables         number of tables
-intra.txt
-sequential.txt
-${carbonyl_files}connections.txt
-$initial
-result_anneal.txt
-table_anneal_
-parameters
-$seconds        run time in seconds
-0         number of sweeps
-$start_temperature       start temperature
-$end_temperature       end temperature
-$replicas         number of replicas
-$threads         number of threads
-1         number of final assignments
-$objective        objective
-EOC
-  if [ "$objective" = likelihood ]; then
-    cat <<EOC
-1.0       residue-type weight
-3         CA column of the intra-residue table
-4         CB column of the intra-residue table
-0         the sequential table measures no CA of its own residue
-0         nor a CB
-EOC
-    [ "$carbonyl" = 1 ] && printf '0\n0\n0\n0\n'
-  fi
-  echo "0         confidence sweeps"
+  anneal_control "accuracy benchmark" seconds="$1" start="$start_temperature" end="$end_temperature" \
+    replicas="$replicas" threads="$threads" objective="$objective" initial="$initial" carbonyl="$carbonyl" confidence=0
 }
 
 # One run: its line of runs.tsv goes to WORK_DIR/lines/ (the lines are joined at the end).
