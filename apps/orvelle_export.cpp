@@ -32,9 +32,14 @@ int main(int argc, char** argv) {
   app.add_option("--stretch", options.thresholds.high_stretch,
                  "least residues of the stretch of good sequential links a high-confidence residue sits in")
       ->check(CLI::Range(1, 100000));
+  app.add_option("--high-run", options.thresholds.high_run,
+                 "least consecutive residues at the high share a high-confidence residue sits in")
+      ->check(CLI::Range(1, 100000));
   app.add_option("--settled", options.thresholds.settled,
-                 "least fraction of the residues at the high share for any residue to be high")
+                 "least fraction of the residues around a high-confidence residue at the high share")
       ->check(CLI::Range(0.0, 1.0));
+  app.add_option("--window", options.thresholds.window, "residues either side that --settled counts")
+      ->check(CLI::Range(0, 100000));
   app.add_option("--title", options.title, "title of the report and the NMR-STAR entry");
   CLI11_PARSE(app, argc, argv);
   if (options.thresholds.medium > options.thresholds.high) {

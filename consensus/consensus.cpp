@@ -1,6 +1,7 @@
 #include "consensus/consensus.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -123,24 +124,83 @@ Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& 
   return consensus;
 }
 
+namespace {
+
+bool rated(const ResidueConsensus& residue) { return residue.confidence != Confidence::none; }
+
+bool holds_every_table(const ResidueConsensus& residue) {
+  return std::all_of(residue.tables.begin(), residue.tables.end(), [](const TableChoice& c) { return c.peak != 0; });
+}
+
+// Per residue, the consecutive rated residues at the high share it belongs to (0 below the share);
+// a residue without a class ends a run.
+std::vector<int> high_runs(const std::vector<ResidueConsensus>& residues, double high) {
+  std::vector<int> runs(residues.size(), 0);
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= residues.size(); ++i) {
+    const bool in_run = i < residues.size() && rated(residues[i]) && residues[i].share >= high;
+    if (in_run) continue;
+    std::fill(runs.begin() + static_cast<std::ptrdiff_t>(start), runs.begin() + static_cast<std::ptrdiff_t>(i),
+              static_cast<int>(i - start));
+    start = i + 1;
+  }
+  return runs;
+}
+
+// Per residue, the fraction of the rated residues within `window` positions either side (itself
+// included) at the high share.
+std::vector<double> settled_around(const std::vector<ResidueConsensus>& residues, double high, int window) {
+  const auto n = static_cast<std::ptrdiff_t>(residues.size());
+  std::vector<double> fractions(residues.size(), 0.0);
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    int counted = 0, settled = 0;
+    for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, i - window); j <= std::min(n - 1, i + window); ++j) {
+      const ResidueConsensus& other = residues[static_cast<std::size_t>(j)];
+      if (!rated(other)) continue;
+      ++counted;
+      settled += other.share >= high;
+    }
+    fractions[static_cast<std::size_t>(i)] = counted == 0 ? 0.0 : static_cast<double>(settled) / counted;
+  }
+  return fractions;
+}
+
+// Whether a residue with the high share has the evidence the share cannot give.
+bool confirmed_high(const ResidueConsensus& residue, const Thresholds& thresholds) {
+  const bool short_stretch = residue.fragment > 0 && residue.fragment < thresholds.high_stretch;
+  return !short_stretch && residue.high_run >= thresholds.high_run && residue.settled >= thresholds.settled &&
+         (!thresholds.every_table || holds_every_table(residue));
+}
+
+}  // namespace
+
+Thresholds share_only_thresholds(double high, double medium) {
+  return Thresholds{high, medium, 1, 0.0, 1, kSettledWindow, false};
+}
+
 void rate_residues(Consensus& consensus) {
   const Thresholds& thresholds = consensus.thresholds;
   for (ResidueConsensus& residue : consensus.residues) {
     const std::optional<double> share = least_share(residue);
     residue.share = share.value_or(0.0);
     residue.confidence = share ? classify(*share, thresholds) : Confidence::none;
-    const bool short_stretch = residue.fragment > 0 && residue.fragment < thresholds.high_stretch;
-    if (residue.confidence == Confidence::high && short_stretch) residue.confidence = Confidence::medium;
   }
   consensus.settled = settled_fraction(consensus.residues, thresholds.high);
-  const auto curve = calibration_curve(consensus.n_runs, consensus.settled >= kSettledShare);
-  for (ResidueConsensus& residue : consensus.residues) {
-    const bool rated = residue.confidence != Confidence::none;
-    residue.probability = rated ? calibrated_probability(curve, residue.share) : 0.0;
-  }
-  if (consensus.settled >= thresholds.settled) return;
-  for (ResidueConsensus& residue : consensus.residues) {
-    if (residue.confidence == Confidence::high) residue.confidence = Confidence::medium;
+  const std::vector<int> runs = high_runs(consensus.residues, thresholds.high);
+  const std::vector<double> settled = settled_around(consensus.residues, thresholds.high, thresholds.window);
+  for (std::size_t i = 0; i < consensus.residues.size(); ++i) {
+    ResidueConsensus& residue = consensus.residues[i];
+    residue.high_run = runs[i];
+    residue.settled = settled[i];
+    if (!rated(residue)) {
+      residue.probability = 0.0;
+      continue;
+    }
+    residue.probability =
+        calibrated_probability(calibration_curve(consensus.n_runs, residue.settled >= kSettledShare), residue.share);
+    if (residue.confidence == Confidence::high && !confirmed_high(residue, thresholds)) {
+      residue.confidence = Confidence::medium;
+    }
   }
 }
 
@@ -173,15 +233,17 @@ std::string confidence_name(Confidence confidence) {
 
 std::string consensus_text(const Consensus& consensus) {
   std::string text = "ORVELLE_CONSENSUS 1\n";
-  text += "thresholds high " + fixed(consensus.thresholds.high, 3) + " medium " + fixed(consensus.thresholds.medium, 3) +
-          " stretch " + std::to_string(consensus.thresholds.high_stretch) + " settled " +
-          fixed(consensus.thresholds.settled, 3) + "\n";
+  const Thresholds& t = consensus.thresholds;
+  text += "thresholds high " + fixed(t.high, 3) + " medium " + fixed(t.medium, 3) + " stretch " +
+          std::to_string(t.high_stretch) + " run " + std::to_string(t.high_run) + " settled " + fixed(t.settled, 3) +
+          " window " + std::to_string(t.window) + " every_table " + (t.every_table ? "yes" : "no") + "\n";
   text += "settled " + fixed(consensus.settled, 3) + "\n";
   for (const std::string& source : consensus.sources) text += "source " + source + "\n";
-  text += "# residue code share probability class fragment, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
+  text += "# residue code share probability class fragment run settled, then per table: peak share alternatives (peak:share, peak 0 = no peak)\n";
   for (const ResidueConsensus& residue : consensus.residues) {
     text += std::to_string(residue.number) + "\t" + residue.code + "\t" + fixed(residue.share, 3) + "\t" +
-            fixed(residue.probability, 3) + "\t" + confidence_name(residue.confidence) + "\t" + std::to_string(residue.fragment);
+            fixed(residue.probability, 3) + "\t" + confidence_name(residue.confidence) + "\t" + std::to_string(residue.fragment) +
+            "\t" + std::to_string(residue.high_run) + "\t" + fixed(residue.settled, 3);
     for (const TableChoice& choice : residue.tables) {
       text += "\t";
       text += std::to_string(choice.peak) + " " + fixed(choice.share, 3) + " " + alternatives_text(choice.alternatives);

@@ -18,19 +18,28 @@ namespace orvelle::consensus {
 enum class Confidence { high, medium, low, none };
 
 // The high class asks for more than the share (see the export chapter of the manual for how these
-// were measured): the residue must sit in a stretch of at least kHighStretch residues joined by
-// good sequential links, and at least kSettledShare of the set's rated residues must reach the
-// high share; a set where fewer do has not settled (its runs disagree or the search is stuck), and
-// agreement there is no proof.
+// were measured): the residue must hold a peak in every table, sit in a stretch of at least
+// kHighStretch residues joined by good sequential links and in a run of at least kHighRun
+// consecutive residues at the high share, and at least kSettledShare of the rated residues within
+// kSettledWindow positions either side must reach the high share. A region where fewer do has not
+// settled (its runs disagree or the search is stuck there), and agreement in it is no proof.
 inline constexpr int kHighStretch = 3;
-inline constexpr double kSettledShare = 0.8;
+inline constexpr int kHighRun = 5;
+inline constexpr int kSettledWindow = 30;
+inline constexpr double kSettledShare = 0.65;
 
 struct Thresholds {
   double high = anneal::kHighShare;
   double medium = anneal::kMediumShare;
   int high_stretch = kHighStretch;
-  double settled = kSettledShare;
+  double settled = kSettledShare;  // least settled fraction around a high residue
+  int high_run = kHighRun;
+  int window = kSettledWindow;     // residues either side counted for the settled fraction
+  bool every_table = true;         // a high residue holds a peak in every table
 };
+
+// Thresholds that rate by the share alone: no stretch, run, settled region or full residue asked.
+Thresholds share_only_thresholds(double high, double medium);
 
 struct PeakShare {
   int peak = 0;  // 0: no peak
@@ -52,6 +61,8 @@ struct ResidueConsensus {
   double share = 0.0;               // the least share over the tables that hold a peak
   double probability = 0.0;         // the share calibrated (consensus/calibration.hpp); 0 without a class
   int fragment = 0;                 // residues of its stretch of good sequential links (0: not worked out)
+  int high_run = 0;                 // consecutive rated residues at the high share it sits in (0: below it)
+  double settled = 0.0;             // the fraction of the rated residues within the window at the high share
   Confidence confidence = Confidence::none;
 };
 
@@ -77,8 +88,8 @@ Consensus form_consensus(const std::vector<RunResult>& runs, const std::string& 
 // consensus assignment and rates the residues again with it.
 void add_fragments(Consensus& consensus, const Array<SPECTRUM_TABLE>& tables, const CONNECTION_TABLE& connections);
 
-// The classes of all residues from their shares, stretches (where worked out) and the set's
-// settled fraction, and their calibrated probabilities.
+// The classes of all residues from their shares, stretches (where worked out), runs at the high
+// share and settled regions, and their calibrated probabilities.
 void rate_residues(Consensus& consensus);
 
 Confidence classify(double share, const Thresholds& thresholds);

@@ -7,8 +7,9 @@
       are the true ones in every table (none where the residue has no true peak), else 0
   calibration_table.py consensus PROTEIN CONDITION SIM_SEED N_RUNS CONSENSUS_FILE TRUTH_FILE
       the same for the consensus.txt of orvelle_export over N_RUNS runs: the residue's share,
-      probability, class and stretch of good links there, the set's settled fraction, and 1 when
-      the consensus peaks are the true ones in every table
+      probability, class, stretch of good links, run at the high share and settled fraction around
+      it there, 1 when it leaves a table empty, the whole set's settled fraction, and 1 when the
+      consensus peaks are the true ones in every table
   calibration_table.py summary RESIDUES_TSV RUNS_TSV
       the reliability table, the classes for candidate thresholds and the sampling's time
 """
@@ -54,15 +55,17 @@ def join(protein, condition, seed, run_seed, confidence_path, truth_path):
 
 
 def read_consensus(path):
-    """Per residue (1 first, in file order): share, class and the peak of every table."""
+    """Per residue (1 first, in file order): share, probability, class, stretch, run, settled
+    fraction around it and the peak of every table."""
     residues = []
     with open(path) as f:
         for line in f:
             fields = line.rstrip('\n').split('\t')
-            if len(fields) < 7 or line.startswith('#'):
+            if len(fields) < 9 or line.startswith('#'):
                 continue
-            peaks = [int(cell.split()[0]) for cell in fields[6:]]
-            residues.append((float(fields[2]), float(fields[3]), fields[4], int(fields[5]), peaks))
+            peaks = [int(cell.split()[0]) for cell in fields[8:]]
+            residues.append((float(fields[2]), float(fields[3]), fields[4], int(fields[5]), int(fields[6]),
+                             float(fields[7]), peaks))
     return residues
 
 
@@ -72,10 +75,11 @@ def join_consensus(protein, condition, seed, n_runs, consensus_path, truth_path)
         settled = next(float(line.split()[1]) for line in f if line.startswith('settled '))
     truth = read_truth(truth_path)
     for r in sorted({r for (r, _) in truth}):
-        share, probability, name, fragment, peaks = residues[r - 1]
+        share, probability, name, fragment, run, around, peaks = residues[r - 1]
         right = all(peak == truth.get((r, t), 0) for t, peak in enumerate(peaks, 1))
+        empty = name != 'none' and any(peak == 0 for peak in peaks)
         print(f"{protein}\t{condition}\t{seed}\t{n_runs}\t{r}\t{share:.4f}\t{probability:.4f}\t{name}\t"
-              f"{fragment}\t{settled:.4f}\t{int(right)}")
+              f"{fragment}\t{run}\t{around:.4f}\t{int(empty)}\t{settled:.4f}\t{int(right)}")
 
 
 def read_tsv(path):

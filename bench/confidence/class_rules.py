@@ -6,20 +6,28 @@
       comma-separated (e.g. 1,2 3,4).
 
 A rule marks a residue high when the consensus of the first RUNS runs gives it a share of at least
-SHARE, it sits in a stretch of at least STRETCH residues joined by good sequential links, and at
-least SETTLED of its set's residues reach SHARE. On the fit seeds, for every number of runs, the
-rule with the most high residues on the default sets among those whose high residues are at least
-99 % right in every protein and condition is chosen; its figures on the held-out seeds follow,
-with the classes orvelle_export itself gave there (the class column) and the reliability of the
-consensus share.
+SHARE, it sits in a stretch of at least STRETCH residues joined by good sequential links and in a
+run of at least RUN consecutive residues at SHARE, at least SETTLED of the residues within WINDOW
+positions either side reach SHARE, and (with EVERY) it holds a peak in every table. Runs and
+settled fractions are worked out here from the residues of the file (those with a true peak). On
+the fit seeds, for every number of runs, the rule with the most high residues on the default sets
+among those whose high residues are at least 99 % right in every protein, condition and seed is
+chosen; its figures on the held-out seeds follow, with the classes orvelle_export itself gave
+there (the class column) and the reliability of the consensus share.
 """
 import collections
+import itertools
 import sys
 
-SHARES = [0.90, 0.95, 0.98, 0.99, 0.995]
-FRAGMENTS = [1, 2, 3, 4, 5, 6, 8, 10, 12, 15]
-SETTLED = [0.0, 0.5, 0.6, 0.7, 0.75, 0.8, 0.85]
+SHARES = [0.95, 0.98, 0.99]
+STRETCHES = [1, 3, 5]
+RUNS = [1, 3, 4, 5, 6, 8]
+WINDOWS = [10, 20, 30]
+SETTLED = [0.0, 0.5, 0.6, 0.65, 0.7, 0.75, 0.8]
+EVERY = [False, True]
 TARGET = 0.99
+
+Row = collections.namedtuple('Row', 'protein condition seed runs residue share fragment empty right cls')
 
 
 def read_rows(path):
@@ -29,38 +37,56 @@ def read_rows(path):
         for line in f:
             if not line.strip():
                 continue
-            row = dict(zip(header, line.rstrip('\n').split('\t')))
-            rows.append((row['protein'], row['condition'], int(row['sim_seed']), int(row['runs']),
-                         float(row['share']), int(row['fragment']), int(row['right']), row['class']))
+            r = dict(zip(header, line.rstrip('\n').split('\t')))
+            rows.append(Row(r['protein'], r['condition'], int(r['sim_seed']), int(r['runs']), int(r['residue']),
+                            float(r['share']), int(r['fragment']), r['empty'] == '1', int(r['right']), r['class']))
         return rows
 
 
-def settled_fractions(rows, share):
-    """Per set and number of runs, the fraction of its residues with at least `share`."""
-    sets = collections.defaultdict(lambda: [0, 0])
-    for r in rows:
-        sets[r[:4]][0] += 1
-        sets[r[:4]][1] += r[4] >= share
-    return {key: settled / n for key, (n, settled) in sets.items()}
+def local_features(rows, share):
+    """Per row, its run of consecutive residues at `share` (0 below it) and, per window, the fraction
+    of the residues within the window at `share`; residues of one set in sequence order."""
+    sets = collections.defaultdict(list)
+    for i, r in enumerate(rows):
+        sets[(r.protein, r.condition, r.seed, r.runs)].append(i)
+    run = [0] * len(rows)
+    settled = {w: [0.0] * len(rows) for w in WINDOWS}
+    for members in sets.values():
+        members.sort(key=lambda i: rows[i].residue)
+        by_residue = {rows[i].residue: i for i in members}
+        for i in members:
+            if rows[i].share < share:
+                continue
+            low = high = rows[i].residue
+            while low - 1 in by_residue and rows[by_residue[low - 1]].share >= share:
+                low -= 1
+            while high + 1 in by_residue and rows[by_residue[high + 1]].share >= share:
+                high += 1
+            run[i] = high - low + 1
+        for w in WINDOWS:
+            for i in members:
+                around = [rows[by_residue[k]].share >= share for k in range(rows[i].residue - w, rows[i].residue + w + 1)
+                          if k in by_residue]
+                settled[w][i] = sum(around) / len(around)
+    return run, settled
 
 
 def measure(rows, is_high, per_seed=False):
     """Lowest right among high residues over protein and condition (per simulation seed too with
-    per_seed; and where), share high per condition."""
-    groups = collections.defaultdict(lambda: [0, 0])  # (protein, condition[, seed]) -> high, high right
-    totals = collections.defaultdict(lambda: [0, 0])  # condition -> residues, high
-    for row in rows:
-        protein, condition, right = row[0], row[1], row[6]
-        totals[condition][0] += 1
-        if is_high(row):
-            totals[condition][1] += 1
-            key = (protein, condition, row[2]) if per_seed else (protein, condition)
+    per_seed; and where), wrong high residues, share high per condition."""
+    groups = collections.defaultdict(lambda: [0, 0])
+    totals = collections.defaultdict(lambda: [0, 0])
+    for i, row in enumerate(rows):
+        totals[row.condition][0] += 1
+        if is_high(i, row):
+            totals[row.condition][1] += 1
+            key = (row.protein, row.condition, row.seed) if per_seed else (row.protein, row.condition)
             groups[key][0] += 1
-            groups[key][1] += right
+            groups[key][1] += row.right
     lowest, where = 1.0, '-'
     for key in sorted(groups):
         high, good = groups[key]
-        if high and good / high < lowest:
+        if good / high < lowest:
             lowest, where = good / high, ' '.join(str(k) for k in key)
     wrong = sum(h - g for h, g in groups.values())
     return lowest, where, wrong, {c: t[1] / t[0] for c, t in totals.items()}
@@ -72,13 +98,25 @@ def line(label, figures):
             f"{100 * high.get('hard', 0):.1f} % |")
 
 
+def rule_of(rows, share, stretch, run_least, window, gate, every):
+    run, settled = local_features(rows, share)
+    around = settled[window]
+    return lambda i, r: (r.share >= share and r.fragment >= stretch and run[i] >= run_least and around[i] >= gate
+                         and not (every and r.empty))
+
+
+def label_of(share, stretch, run_least, window, gate, every):
+    return (f"share >= {share}, stretch >= {stretch}, run >= {run_least}, settled >= {gate} within {window}"
+            + (", every table" if every else ""))
+
+
 def reliability(rows, title):
     print(f"\n**{title}**\n")
     print("| share | residues | mean share | right |")
     print("|---|---:|---:|---:|")
     bins = collections.defaultdict(list)
-    for _, _, _, _, s, _, right, _ in rows:
-        bins[min(int(s * 10), 9)].append((s, right))
+    for r in rows:
+        bins[min(int(r.share * 10), 9)].append((r.share, r.right))
     for b in range(10):
         cases = bins.get(b, [])
         label = f"{b / 10:.1f} to {(b + 1) / 10:.1f}"
@@ -97,43 +135,40 @@ def main(argv):
     held_seeds = {int(s) for s in argv[3].split(',')}
     header = ("| rule | right among high, lowest (protein condition) | wrong high residues | "
               "high, default | high, hard |\n|---|---|---:|---:|---:|")
-    for n_runs in sorted({r[3] for r in rows}):
-        fit = [r for r in rows if r[3] == n_runs and r[2] in fit_seeds]
-        held = [r for r in rows if r[3] == n_runs and r[2] in held_seeds]
+    for n_runs in sorted({r.runs for r in rows}):
+        fit = [r for r in rows if r.runs == n_runs and r.seed in fit_seeds]
+        held = [r for r in rows if r.runs == n_runs and r.seed in held_seeds]
         print(f"\n### {n_runs} run(s): rules on the fit seeds {argv[2]}\n")
         print(header)
         chosen = None
         for share in SHARES:
-            settled = settled_fractions(fit, share)
-            for fragment in FRAGMENTS:
-                for gate in SETTLED:
-                    figures = measure(fit, lambda r: r[4] >= share and r[5] >= fragment and settled[r[:4]] >= gate,
-                                      per_seed=True)
-                    if fragment == 1 and gate == 0.0:
-                        print(line(f"share >= {share}", figures))
-                    if figures[0] >= TARGET and (chosen is None or figures[3].get('default', 0) > chosen[3][3]['default']):
-                        chosen = (share, fragment, gate, figures)
+            run, settled = local_features(fit, share)
+            print(line(f"share >= {share}", measure(fit, lambda i, r: r.share >= share, per_seed=True)))
+            for stretch, run_least, window, gate, every in itertools.product(STRETCHES, RUNS, WINDOWS, SETTLED, EVERY):
+                around = settled[window]
+                figures = measure(fit, lambda i, r: (r.share >= share and r.fragment >= stretch and run[i] >= run_least
+                                                     and around[i] >= gate and not (every and r.empty)), per_seed=True)
+                if figures[0] >= TARGET and (chosen is None or figures[3].get('default', 0) > chosen[1][3]['default']):
+                    chosen = ((share, stretch, run_least, window, gate, every), figures)
         if chosen is None:
             print(f"\nNo rule reaches {100 * TARGET:.0f} % in every protein and condition on the fit seeds.")
             continue
-        share, fragment, gate, figures = chosen
-        label = f"share >= {share}, stretch >= {fragment}, settled >= {gate}"
-        print(line(label + " (chosen)", figures))
+        rule, figures = chosen
+        print(line(label_of(*rule) + " (chosen)", figures))
         print(f"\nOn the held-out seeds {argv[3]}: the rule as measured here, and the export's own high class\n")
         print(header)
-        settled = settled_fractions(held, share)
-        print(line(label, measure(held, lambda r: r[4] >= share and r[5] >= fragment and settled[r[:4]] >= gate)))
-        print(line("orvelle_export's high class", measure(held, lambda r: r[7] == 'high')))
+        print(line(label_of(*rule), measure(held, rule_of(held, *rule))))
+        print(line("orvelle_export's high class", measure(held, lambda i, r: r.cls == 'high')))
         groups = collections.defaultdict(list)
         for r in held:
-            groups[(r[0], r[1])].append(r)
+            groups[(r.protein, r.condition)].append(r)
         print("\nThe export's classes per protein and condition, held-out seeds:\n")
         print("| protein | condition | residues | right | high | high right |\n|---|---|---:|---:|---:|---:|")
         for (protein, condition), cases in sorted(groups.items()):
-            high = [r for r in cases if r[7] == 'high']
-            print(f"| {protein} | {condition} | {len(cases)} | {100 * sum(r[6] for r in cases) / len(cases):.1f} % | "
+            high = [r for r in cases if r.cls == 'high']
+            print(f"| {protein} | {condition} | {len(cases)} | {100 * sum(r.right for r in cases) / len(cases):.1f} % | "
                   f"{100 * len(high) / len(cases):.1f} % | "
-                  f"{(f'{100 * sum(r[6] for r in high) / len(high):.1f} %') if high else '-'} |")
+                  f"{(f'{100 * sum(r.right for r in high) / len(high):.1f} % ({sum(r.right for r in high)} of {len(high)})') if high else '-'} |")
         reliability(held, f"Consensus share of {n_runs} run(s), held-out seeds {argv[3]}")
 
 

@@ -6,8 +6,9 @@
 # For every set of WORK_DIR/sets and n = 1, 2, ... up to the number of RUN_SEEDS, orvelle_export
 # (from BUILD_DIR, its default thresholds) forms the consensus of the runs of the first n seeds
 # into WORK_DIR/consensus/SET-n; WORK_DIR/consensus.tsv gets one line per residue with a true
-# peak: its share, probability, class and stretch of good links, the set's settled fraction and
-# whether the consensus is right (bench/confidence/calibration_table.py consensus). PROTEINS,
+# peak: its share, probability, class, stretch of good links, run at the high share, settled
+# fraction around it, whether it leaves a table empty, the set's settled fraction and whether the
+# consensus is right (bench/confidence/calibration_table.py consensus). PROTEINS,
 # CONDITIONS, SIM_SEEDS and RUN_SEEDS as for run_calibration.sh; CORES (default 0) pins the exports.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,7 +36,7 @@ consensus_of() {
 n_run_seeds=$(echo $run_seeds | wc -w)
 mkdir -p "$work/consensus"
 {
-  printf 'protein\tcondition\tsim_seed\truns\tresidue\tshare\tprobability\tclass\tfragment\tsettled\tright\n'
+  printf 'protein\tcondition\tsim_seed\truns\tresidue\tshare\tprobability\tclass\tfragment\thigh_run\tsettled\tempty\tset_settled\tright\n'
   for sim in $sim_seeds; do
     for protein in $proteins; do
       for condition in $conditions; do

@@ -76,29 +76,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfidenceClasses,
                                            ClassCase{0.89, Confidence::medium}, ClassCase{0.6, Confidence::medium},
                                            ClassCase{0.59, Confidence::low}, ClassCase{0.0, Confidence::low}));
 
-// One table: each residue's consensus peak (0: none, so no class), its share and its stretch of
-// good links (0: not worked out), rated with high 0.9, medium 0.6, stretch 3 and settled 0.5.
+// Two tables: each residue's consensus peak in table 1 (0: none, so no class) with its share and
+// its stretch of good links (0: not worked out); table 2 holds peak 1 at share 1 unless the case
+// leaves it empty. Rated with high 0.9, medium 0.6, stretch 3, a run of 2 at the high share and
+// at least half of the residues within 2 positions at the high share.
 struct RatedResidue {
   int peak;
   double share;
   int fragment;
   Confidence expected;
+  bool second_table = true;
 };
 
 struct RatingCase {
   const char* name;
   std::vector<RatedResidue> residues;
-  double settled;
+  double settled;  // the fraction of the whole set at the high share
 };
 
 class ResidueRating : public ::testing::TestWithParam<RatingCase> {};
 
-TEST_P(ResidueRating, HighNeedsShareStretchAndASettledSet) {
+TEST_P(ResidueRating, HighNeedsShareStretchRunAndASettledRegion) {
   Consensus consensus;
-  consensus.thresholds = Thresholds{0.9, 0.6, 3, 0.5};
+  consensus.thresholds = Thresholds{0.9, 0.6, 3, 0.5, 2, 2, true};
   for (const RatedResidue& r : GetParam().residues) {
     ResidueConsensus residue;
     residue.tables.push_back({r.peak, r.share, {}});
+    residue.tables.push_back({r.peak != 0 && r.second_table ? 1 : 0, 1.0, {}});
     residue.fragment = r.fragment;
     consensus.residues.push_back(residue);
   }
@@ -109,17 +113,30 @@ TEST_P(ResidueRating, HighNeedsShareStretchAndASettledSet) {
   }
 }
 
-constexpr Confidence high = Confidence::high, medium = Confidence::medium, low = Confidence::low;
+constexpr Confidence high = Confidence::high, medium = Confidence::medium, low = Confidence::low,
+                     none = Confidence::none;
+constexpr RatedResidue kHigh{1, 1.0, 5, high}, kLow{2, 0.5, 5, low};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResidueRating,
     ::testing::Values(
         RatingCase{"short_stretch_is_medium", {{1, 1.0, 3, high}, {2, 1.0, 4, high}, {3, 1.0, 2, medium}, {4, 0.5, 9, low}}, 0.75},
-        RatingCase{"unsettled_set_has_no_high", {{1, 1.0, 5, medium}, {2, 0.5, 5, low}, {3, 0.7, 5, medium}}, 1.0 / 3.0},
-        RatingCase{"settled_at_the_gate", {{1, 1.0, 5, high}, {2, 0.5, 5, low}}, 0.5},
+        // A high share between residues below it: no run of two.
+        RatingCase{"lone_high_share_is_medium", {kHigh, kHigh, kLow, {4, 1.0, 5, medium}, kLow}, 0.6},
+        // Most of the set is settled, but around residues 9 and 10 only 2 of 5 are.
+        RatingCase{"unsettled_region_is_medium",
+                   {kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kLow, kLow, {9, 1.0, 5, medium}, {10, 1.0, 5, medium}, kLow, kLow},
+                   8.0 / 12.0},
+        // A settled region of a set most of which is not: 3 of 5 around each of its residues.
+        RatingCase{"settled_region_of_an_unsettled_set_is_high",
+                   {kLow, kLow, kLow, kLow, kLow, kHigh, kHigh, kHigh, kLow, kLow, kLow, kLow, kLow},
+                   3.0 / 13.0},
+        RatingCase{"empty_cell_is_medium", {kHigh, {2, 1.0, 5, medium, false}, kHigh}, 1.0},
         RatingCase{"stretch_not_worked_out", {{1, 0.95, 0, high}, {2, 1.0, 0, high}}, 1.0},
-        // A residue without a peak has no class and does not count towards the settled fraction.
-        RatingCase{"empty_residue_not_rated", {{0, 1.0, 0, Confidence::none}, {0, 1.0, 0, Confidence::none}, {5, 1.0, 3, high}}, 1.0}),
+        // A residue without a peak has no class, does not count towards the settled fractions and
+        // ends a run at the high share.
+        RatingCase{"empty_residue_not_rated", {{0, 1.0, 0, none}, {0, 1.0, 0, none}, kHigh, kHigh}, 1.0},
+        RatingCase{"residue_without_peak_ends_a_run", {{1, 1.0, 5, medium}, {0, 1.0, 0, none}, {3, 1.0, 5, medium}}, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two tables over three residues: the residue's share is the least over the tables holding a
@@ -127,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Consensus, ResidueShareIsTheLeastOverTablesWithAPeak) {
   std::vector<RunResult> runs{{"a", {{0, 3, 5}, {0, 0, 2}}, std::nullopt},
                               {"b", {{0, 3, 6}, {0, 1, 2}}, std::nullopt}};
-  const Consensus consensus = form_consensus(runs, "MGK", 10, Thresholds{0.9, 0.4, 1, 0.0});
+  const Consensus consensus = form_consensus(runs, "MGK", 10, share_only_thresholds(0.9, 0.4));
   ASSERT_EQ(consensus.residues.size(), 3u);
   EXPECT_EQ(consensus.residues[0].number, 10);
   EXPECT_EQ(consensus.residues[0].confidence, Confidence::none);
@@ -147,7 +164,7 @@ TEST(Consensus, TextHoldsEveryResidueAndTable) {
   const std::string text = consensus_text(consensus);
   char probability[16];
   std::snprintf(probability, sizeof probability, "%.3f", consensus.residues.at(0).probability);
-  EXPECT_NE(text.find("\n5\tA\t0.500\t" + std::string(probability) + "\tlow\t0\t2 0.500 1:0.500\t0 1.000 -\n"),
+  EXPECT_NE(text.find("\n5\tA\t0.500\t" + std::string(probability) + "\tlow\t0\t0\t0.000\t2 0.500 1:0.500\t0 1.000 -\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("\nsettled 0.000\n"), std::string::npos) << text;

@@ -65,7 +65,7 @@ inline spin_systems::SpinSystemFile spin_system_file() {
 inline consensus::Consensus consensus() {
   std::vector<consensus::RunResult> runs{{"run1/result.txt", {{0, 1, 2}, {0, 1, 2}}, std::nullopt},
                                          {"run2/result.txt", {{0, 1, 2}, {0, 1, 0}}, std::nullopt}};
-  return consensus::form_consensus(runs, "GKA", 10, consensus::Thresholds{0.9, 0.4, 1, 0.0});
+  return consensus::form_consensus(runs, "GKA", 10, consensus::share_only_thresholds(0.9, 0.4));
 }
 
 }  // namespace orvelle::exporting::test_fixture

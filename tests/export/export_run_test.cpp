@@ -67,7 +67,7 @@ ExportOptions options_for(const ScratchFolder& folder) {
   options.control_file = folder.file("control_hybrid.txt");
   options.result_files = {folder.file("run1/result_hybrid.txt"), folder.file("run2/result_hybrid.txt")};
   options.out_folder = folder.file("out");
-  options.thresholds = consensus::Thresholds{0.9, 0.4, 1, 0.0};  // the share alone: three residues are too few for a stretch and a settled set
+  options.thresholds = consensus::share_only_thresholds(0.9, 0.4);  // the share alone: three residues are too few for a stretch and a settled set
   return options;
 }
 
