@@ -13,7 +13,7 @@ namespace orvelle::anneal {
 // starts from: high from kHighShare on (with further conditions, consensus/consensus.hpp), medium
 // from kMediumShare on, low below. kHighShare was chosen on the consensus of three runs of
 // simulated sets (see the anneal chapter of the manual, "How far the shares can be trusted").
-inline constexpr double kHighShare = 0.98;
+inline constexpr double kHighShare = 0.99;
 inline constexpr double kMediumShare = 0.70;
 
 // Alternatives written per entry, and the least share an alternative needs to be written.

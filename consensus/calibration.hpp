@@ -1,7 +1,8 @@
 #pragma once
 // The probability that a consensus residue is right, read off its share: curves measured on
-// simulated sets with a known truth, per number of runs and per set state (settled or not),
-// because the same share is right more often where more runs agree and the set has settled.
+// simulated sets with a known truth, per number of runs and per state of the residue's region
+// (settled or not), because the same share is right more often where more runs agree and the
+// residues around it have settled.
 
 #include <span>
 
@@ -13,8 +14,8 @@ struct CalibrationKnot {
   double probability = 0.0;
 };
 
-// The curve for a consensus of `n_runs` runs (3 and more use the curve of 3) in a settled or an
-// unsettled set (see kSettledShare in consensus.hpp).
+// The curve for a consensus of `n_runs` runs (3 and more use the curve of 3) at a residue in a
+// settled or an unsettled region (see kSettledShare in consensus.hpp).
 std::span<const CalibrationKnot> calibration_curve(int n_runs, bool settled);
 
 // The curve's value at `share`: linear between knots, the end knots' values beyond them.

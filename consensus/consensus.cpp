@@ -147,8 +147,14 @@ std::vector<int> high_runs(const std::vector<ResidueConsensus>& residues, double
   return runs;
 }
 
-// Per residue, the fraction of the rated residues within `window` positions either side (itself
-// included) at the high share.
+// Whether a residue should hold peaks: every one but the first and the prolines, which have no
+// amide proton to show. One without a class that should hold peaks is unplaced, so not settled.
+bool counts_for_settling(const ResidueConsensus& residue) {
+  return rated(residue) || (residue.index > 1 && residue.code != 'P');
+}
+
+// Per residue, the fraction of the residues that should hold peaks within `window` positions either
+// side (itself included) at the high share.
 std::vector<double> settled_around(const std::vector<ResidueConsensus>& residues, double high, int window) {
   const auto n = static_cast<std::ptrdiff_t>(residues.size());
   std::vector<double> fractions(residues.size(), 0.0);
@@ -156,9 +162,9 @@ std::vector<double> settled_around(const std::vector<ResidueConsensus>& residues
     int counted = 0, settled = 0;
     for (std::ptrdiff_t j = std::max<std::ptrdiff_t>(0, i - window); j <= std::min(n - 1, i + window); ++j) {
       const ResidueConsensus& other = residues[static_cast<std::size_t>(j)];
-      if (!rated(other)) continue;
+      if (!counts_for_settling(other)) continue;
       ++counted;
-      settled += other.share >= high;
+      settled += rated(other) && other.share >= high;
     }
     fractions[static_cast<std::size_t>(i)] = counted == 0 ? 0.0 : static_cast<double>(settled) / counted;
   }

@@ -20,13 +20,13 @@ enum class Confidence { high, medium, low, none };
 // The high class asks for more than the share (see the export chapter of the manual for how these
 // were measured): the residue must hold a peak in every table, sit in a stretch of at least
 // kHighStretch residues joined by good sequential links and in a run of at least kHighRun
-// consecutive residues at the high share, and at least kSettledShare of the rated residues within
-// kSettledWindow positions either side must reach the high share. A region where fewer do has not
+// consecutive residues at the high share, and at least kSettledShare of the residues within
+// kSettledWindow positions either side (but the first and the prolines) must reach the high share. A region where fewer do has not
 // settled (its runs disagree or the search is stuck there), and agreement in it is no proof.
-inline constexpr int kHighStretch = 3;
-inline constexpr int kHighRun = 5;
+inline constexpr int kHighStretch = 1;
+inline constexpr int kHighRun = 6;
 inline constexpr int kSettledWindow = 30;
-inline constexpr double kSettledShare = 0.65;
+inline constexpr double kSettledShare = 0.6;
 
 struct Thresholds {
   double high = anneal::kHighShare;
@@ -62,7 +62,7 @@ struct ResidueConsensus {
   double probability = 0.0;         // the share calibrated (consensus/calibration.hpp); 0 without a class
   int fragment = 0;                 // residues of its stretch of good sequential links (0: not worked out)
   int high_run = 0;                 // consecutive rated residues at the high share it sits in (0: below it)
-  double settled = 0.0;             // the fraction of the rated residues within the window at the high share
+  double settled = 0.0;             // the fraction of the residues within the window at the high share
   Confidence confidence = Confidence::none;
 };
 

@@ -11,8 +11,8 @@ run of at least RUN consecutive residues at SHARE, at least SETTLED of the resid
 positions either side reach SHARE, and (with EVERY) it holds a peak in every table. Runs and
 settled fractions are worked out here from the residues of the file (those with a true peak). On
 the fit seeds, for every number of runs, the rule with the most high residues on the default sets
-among those whose high residues are at least 99 % right in every protein, condition and seed is
-chosen; its figures on the held-out seeds follow, with the classes orvelle_export itself gave
+among those whose high residues are at least 99 % right in every protein, condition and seed, and
+whose one-step looser neighbours are too (see admissible), is chosen; its figures on the held-out seeds follow, with the classes orvelle_export itself gave
 there (the class column) and the reliability of the consensus share.
 """
 import collections
@@ -110,6 +110,27 @@ def label_of(share, stretch, run_least, window, gate, every):
             + (", every table" if every else ""))
 
 
+def rule_at(index):
+    return (SHARES[index[0]], STRETCHES[index[1]], RUNS[index[2]], WINDOWS[index[3]], SETTLED[index[4]],
+            EVERY[index[5]])
+
+
+def admissible(index, passes):
+    """A rule counts when it and every rule one step looser in one of its graded conditions (a lower
+    share, stretch, run or settled fraction) reach the target on the fit seeds: a rule at the edge of
+    failing there would likely fail on other seeds."""
+    if passes[index][0] < TARGET:
+        return False
+    for k in (0, 1, 2, 4):
+        if index[k] == 0:
+            continue
+        looser = list(index)
+        looser[k] -= 1
+        if passes[tuple(looser)][0] < TARGET:
+            return False
+    return True
+
+
 def reliability(rows, title):
     print(f"\n**{title}**\n")
     print("| share | residues | mean share | right |")
@@ -140,16 +161,24 @@ def main(argv):
         held = [r for r in rows if r.runs == n_runs and r.seed in held_seeds]
         print(f"\n### {n_runs} run(s): rules on the fit seeds {argv[2]}\n")
         print(header)
-        chosen = None
-        for share in SHARES:
+        passes = {}
+        for si, share in enumerate(SHARES):
             run, settled = local_features(fit, share)
             print(line(f"share >= {share}", measure(fit, lambda i, r: r.share >= share, per_seed=True)))
-            for stretch, run_least, window, gate, every in itertools.product(STRETCHES, RUNS, WINDOWS, SETTLED, EVERY):
+            for index in itertools.product(range(len(STRETCHES)), range(len(RUNS)), range(len(WINDOWS)),
+                                           range(len(SETTLED)), range(len(EVERY))):
+                stretch, run_least, window, gate, every = (STRETCHES[index[0]], RUNS[index[1]], WINDOWS[index[2]],
+                                                           SETTLED[index[3]], EVERY[index[4]])
                 around = settled[window]
-                figures = measure(fit, lambda i, r: (r.share >= share and r.fragment >= stretch and run[i] >= run_least
-                                                     and around[i] >= gate and not (every and r.empty)), per_seed=True)
-                if figures[0] >= TARGET and (chosen is None or figures[3].get('default', 0) > chosen[1][3]['default']):
-                    chosen = ((share, stretch, run_least, window, gate, every), figures)
+                passes[(si,) + index] = measure(
+                    fit, lambda i, r: (r.share >= share and r.fragment >= stretch and run[i] >= run_least
+                                       and around[i] >= gate and not (every and r.empty)), per_seed=True)
+        chosen = None
+        for index, figures in passes.items():
+            if not admissible(index, passes):
+                continue
+            if chosen is None or figures[3].get('default', 0) > chosen[1][3]['default']:
+                chosen = (rule_at(index), figures)
         if chosen is None:
             print(f"\nNo rule reaches {100 * TARGET:.0f} % in every protein and condition on the fit seeds.")
             continue

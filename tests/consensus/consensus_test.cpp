@@ -86,6 +86,12 @@ struct RatedResidue {
   int fragment;
   Confidence expected;
   bool second_table = true;
+  char code = 'A';
+  constexpr RatedResidue with_expected(Confidence confidence) const {
+    RatedResidue copy = *this;
+    copy.expected = confidence;
+    return copy;
+  }
 };
 
 struct RatingCase {
@@ -104,6 +110,8 @@ TEST_P(ResidueRating, HighNeedsShareStretchRunAndASettledRegion) {
     residue.tables.push_back({r.peak, r.share, {}});
     residue.tables.push_back({r.peak != 0 && r.second_table ? 1 : 0, 1.0, {}});
     residue.fragment = r.fragment;
+    residue.index = static_cast<int>(consensus.residues.size()) + 1;
+    residue.code = r.code;
     consensus.residues.push_back(residue);
   }
   rate_residues(consensus);
@@ -133,10 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
                    3.0 / 13.0},
         RatingCase{"empty_cell_is_medium", {kHigh, {2, 1.0, 5, medium, false}, kHigh}, 1.0},
         RatingCase{"stretch_not_worked_out", {{1, 0.95, 0, high}, {2, 1.0, 0, high}}, 1.0},
-        // A residue without a peak has no class, does not count towards the settled fractions and
-        // ends a run at the high share.
-        RatingCase{"empty_residue_not_rated", {{0, 1.0, 0, none}, {0, 1.0, 0, none}, kHigh, kHigh}, 1.0},
-        RatingCase{"residue_without_peak_ends_a_run", {{1, 1.0, 5, medium}, {0, 1.0, 0, none}, {3, 1.0, 5, medium}}, 1.0}),
+        // A residue without a peak has no class and ends a run at the high share. Unplaced, it
+        // counts as unsettled; the first residue and prolines, which hold no peaks, do not count.
+        RatingCase{"residue_without_peak_ends_a_run", {{1, 1.0, 5, medium}, {0, 1.0, 0, none}, {3, 1.0, 5, medium}}, 1.0},
+        RatingCase{"unplaced_residues_leave_a_region_unsettled",
+                   {{0, 1.0, 0, none}, {0, 1.0, 0, none}, {0, 1.0, 0, none}, kHigh.with_expected(medium),
+                    kHigh.with_expected(medium), {0, 1.0, 0, none}, {0, 1.0, 0, none}},
+                   1.0},
+        RatingCase{"first_residue_and_prolines_do_not_count",
+                   {{0, 1.0, 0, none}, {0, 1.0, 0, none, true, 'P'}, {0, 1.0, 0, none, true, 'P'}, kHigh, kHigh,
+                    {0, 1.0, 0, none, true, 'P'}, {0, 1.0, 0, none, true, 'P'}},
+                   1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two tables over three residues: the residue's share is the least over the tables holding a
