@@ -33,8 +33,11 @@ int main(int argc, char** argv) {
                  "least residues of the stretch of good sequential links a high-confidence residue sits in")
       ->check(CLI::Range(1, 100000));
   app.add_option("--high-run", options.thresholds.high_run,
-                 "least consecutive residues at the high share a high-confidence residue sits in")
+                 "least consecutive residues at the --run-share a high-confidence residue sits in")
       ->check(CLI::Range(1, 100000));
+  app.add_option("--run-share", options.thresholds.run_share, "least share of the residues of such a run")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1.0));
   app.add_option("--settled", options.thresholds.settled,
                  "least fraction of the residues around a high-confidence residue at the high share")
       ->check(CLI::Range(0.0, 1.0));

@@ -132,13 +132,13 @@ bool holds_every_table(const ResidueConsensus& residue) {
   return std::all_of(residue.tables.begin(), residue.tables.end(), [](const TableChoice& c) { return c.peak != 0; });
 }
 
-// Per residue, the consecutive rated residues at the high share it belongs to (0 below the share);
-// a residue without a class ends a run.
-std::vector<int> high_runs(const std::vector<ResidueConsensus>& residues, double high) {
+// Per residue, the consecutive rated residues of at least `share` it belongs to (0 below it); a
+// residue without a class ends a run.
+std::vector<int> runs_at(const std::vector<ResidueConsensus>& residues, double share) {
   std::vector<int> runs(residues.size(), 0);
   std::size_t start = 0;
   for (std::size_t i = 0; i <= residues.size(); ++i) {
-    const bool in_run = i < residues.size() && rated(residues[i]) && residues[i].share >= high;
+    const bool in_run = i < residues.size() && rated(residues[i]) && residues[i].share >= share;
     if (in_run) continue;
     std::fill(runs.begin() + static_cast<std::ptrdiff_t>(start), runs.begin() + static_cast<std::ptrdiff_t>(i),
               static_cast<int>(i - start));
@@ -192,7 +192,7 @@ void rate_residues(Consensus& consensus) {
     residue.confidence = share ? classify(*share, thresholds) : Confidence::none;
   }
   consensus.settled = settled_fraction(consensus.residues, thresholds.high);
-  const std::vector<int> runs = high_runs(consensus.residues, thresholds.high);
+  const std::vector<int> runs = runs_at(consensus.residues, std::min(thresholds.run_share, thresholds.high));
   const std::vector<double> settled = settled_around(consensus.residues, thresholds.high, thresholds.window);
   for (std::size_t i = 0; i < consensus.residues.size(); ++i) {
     ResidueConsensus& residue = consensus.residues[i];

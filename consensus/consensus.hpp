@@ -20,13 +20,15 @@ enum class Confidence { high, medium, low, none };
 // The high class asks for more than the share (see the export chapter of the manual for how these
 // were measured): the residue must hold a peak in every table, sit in a stretch of at least
 // kHighStretch residues joined by good sequential links and in a run of at least kHighRun
-// consecutive residues at the high share, and at least kSettledShare of the residues within
-// kSettledWindow positions either side (but the first and the prolines) must reach the high share. A region where fewer do has not
+// consecutive residues with a share of at least kRunShare, and at least kSettledShare of the
+// residues within kSettledWindow positions either side (but the first and the prolines) must reach
+// the high share. A region where fewer do has not
 // settled (its runs disagree or the search is stuck there), and agreement in it is no proof.
 inline constexpr int kHighStretch = 1;
-inline constexpr int kHighRun = 6;
+inline constexpr int kHighRun = 5;
+inline constexpr double kRunShare = 0.9;
 inline constexpr int kSettledWindow = 30;
-inline constexpr double kSettledShare = 0.6;
+inline constexpr double kSettledShare = 0.7;
 
 struct Thresholds {
   double high = anneal::kHighShare;
@@ -36,6 +38,7 @@ struct Thresholds {
   int high_run = kHighRun;
   int window = kSettledWindow;     // residues either side counted for the settled fraction
   bool every_table = true;         // a high residue holds a peak in every table
+  double run_share = kRunShare;    // the least share of the residues of a run (the high share where lower)
 };
 
 // Thresholds that rate by the share alone: no stretch, run, settled region or full residue asked.
@@ -61,7 +64,7 @@ struct ResidueConsensus {
   double share = 0.0;               // the least share over the tables that hold a peak
   double probability = 0.0;         // the share calibrated (consensus/calibration.hpp); 0 without a class
   int fragment = 0;                 // residues of its stretch of good sequential links (0: not worked out)
-  int high_run = 0;                 // consecutive rated residues at the high share it sits in (0: below it)
+  int high_run = 0;                 // consecutive rated residues at the run share it sits in (0: below it)
   double settled = 0.0;             // the fraction of the residues within the window at the high share
   Confidence confidence = Confidence::none;
 };

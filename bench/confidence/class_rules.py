@@ -7,7 +7,7 @@
 
 A rule marks a residue high when the consensus of the first RUNS runs gives it a share of at least
 SHARE, it sits in a stretch of at least STRETCH residues joined by good sequential links and in a
-run of at least RUN consecutive residues at SHARE, at least SETTLED of the residues within WINDOW
+run of at least RUN consecutive residues at RUN_SHARE (at most SHARE), at least SETTLED of the residues within WINDOW
 positions either side reach SHARE, and (with EVERY) it holds a peak in every table. Runs and
 settled fractions are worked out here from the residues of the file (those with a true peak). On
 the fit seeds, for every number of runs, the rule with the most high residues on the default sets
@@ -20,6 +20,7 @@ import itertools
 import sys
 
 SHARES = [0.95, 0.98, 0.99]
+RUN_SHARES = [1.0, 0.95, 0.9, 0.7]  # the run's share, at most the rule's share; 1.0: the rule's share
 STRETCHES = [1, 3, 5]
 RUNS = [1, 3, 4, 5, 6, 8]
 WINDOWS = [10, 20, 30]
@@ -43,9 +44,9 @@ def read_rows(path):
         return rows
 
 
-def local_features(rows, share):
-    """Per row, its run of consecutive residues at `share` (0 below it) and, per window, the fraction
-    of the residues within the window at `share`; residues of one set in sequence order."""
+def local_features(rows, share, run_share):
+    """Per row, its run of consecutive residues at `run_share` (0 below it) and, per window, the
+    fraction of the residues within the window at `share`; residues of one set in sequence order."""
     sets = collections.defaultdict(list)
     for i, r in enumerate(rows):
         sets[(r.protein, r.condition, r.seed, r.runs)].append(i)
@@ -55,12 +56,12 @@ def local_features(rows, share):
         members.sort(key=lambda i: rows[i].residue)
         by_residue = {rows[i].residue: i for i in members}
         for i in members:
-            if rows[i].share < share:
+            if rows[i].share < run_share:
                 continue
             low = high = rows[i].residue
-            while low - 1 in by_residue and rows[by_residue[low - 1]].share >= share:
+            while low - 1 in by_residue and rows[by_residue[low - 1]].share >= run_share:
                 low -= 1
-            while high + 1 in by_residue and rows[by_residue[high + 1]].share >= share:
+            while high + 1 in by_residue and rows[by_residue[high + 1]].share >= run_share:
                 high += 1
             run[i] = high - low + 1
         for w in WINDOWS:
@@ -98,37 +99,42 @@ def line(label, figures):
             f"{100 * high.get('hard', 0):.1f} % |")
 
 
-def rule_of(rows, share, stretch, run_least, window, gate, every):
-    run, settled = local_features(rows, share)
+def rule_of(rows, share, run_share, stretch, run_least, window, gate, every):
+    run, settled = local_features(rows, share, min(run_share, share))
     around = settled[window]
     return lambda i, r: (r.share >= share and r.fragment >= stretch and run[i] >= run_least and around[i] >= gate
                          and not (every and r.empty))
 
 
-def label_of(share, stretch, run_least, window, gate, every):
-    return (f"share >= {share}, stretch >= {stretch}, run >= {run_least}, settled >= {gate} within {window}"
+def label_of(share, run_share, stretch, run_least, window, gate, every):
+    return (f"share >= {share}, stretch >= {stretch}, run >= {run_least} at {min(run_share, share)}, "
+            f"settled >= {gate} within {window}"
             + (", every table" if every else ""))
 
 
 def rule_at(index):
-    return (SHARES[index[0]], STRETCHES[index[1]], RUNS[index[2]], WINDOWS[index[3]], SETTLED[index[4]],
-            EVERY[index[5]])
+    return (SHARES[index[0]], RUN_SHARES[index[1]], STRETCHES[index[2]], RUNS[index[3]], WINDOWS[index[4]],
+            SETTLED[index[5]], EVERY[index[6]])
 
 
 def admissible(index, passes):
     """A rule counts when it and every rule one step looser in one of its graded conditions (a lower
-    share, stretch, run or settled fraction) reach the target on the fit seeds: a rule at the edge of
-    failing there would likely fail on other seeds."""
+    share, run share, stretch, run or settled fraction) reach the target on the fit seeds: a rule at
+    the edge of failing there would likely fail on other seeds."""
     if passes[index][0] < TARGET:
         return False
-    for k in (0, 1, 2, 4):
-        if index[k] == 0:
-            continue
+    for k, step in ((0, -1), (1, 1), (2, -1), (3, -1), (5, -1)):
         looser = list(index)
-        looser[k] -= 1
+        looser[k] += step
+        if not 0 <= looser[k] < (len(RUN_SHARES) if k == 1 else len(passes_axis(k))):
+            continue
         if passes[tuple(looser)][0] < TARGET:
             return False
     return True
+
+
+def passes_axis(k):
+    return [SHARES, RUN_SHARES, STRETCHES, RUNS, WINDOWS, SETTLED, EVERY][k]
 
 
 def reliability(rows, title):
@@ -162,15 +168,16 @@ def main(argv):
         print(f"\n### {n_runs} run(s): rules on the fit seeds {argv[2]}\n")
         print(header)
         passes = {}
-        for si, share in enumerate(SHARES):
-            run, settled = local_features(fit, share)
-            print(line(f"share >= {share}", measure(fit, lambda i, r: r.share >= share, per_seed=True)))
+        for (si, share), (ri, run_share) in itertools.product(enumerate(SHARES), enumerate(RUN_SHARES)):
+            run, settled = local_features(fit, share, min(run_share, share))
+            if ri == 0:
+                print(line(f"share >= {share}", measure(fit, lambda i, r: r.share >= share, per_seed=True)))
             for index in itertools.product(range(len(STRETCHES)), range(len(RUNS)), range(len(WINDOWS)),
                                            range(len(SETTLED)), range(len(EVERY))):
                 stretch, run_least, window, gate, every = (STRETCHES[index[0]], RUNS[index[1]], WINDOWS[index[2]],
                                                            SETTLED[index[3]], EVERY[index[4]])
                 around = settled[window]
-                passes[(si,) + index] = measure(
+                passes[(si, ri) + index] = measure(
                     fit, lambda i, r: (r.share >= share and r.fragment >= stretch and run[i] >= run_least
                                        and around[i] >= gate and not (every and r.empty)), per_seed=True)
         chosen = None

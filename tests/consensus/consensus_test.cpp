@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfidenceClasses,
 
 // Two tables: each residue's consensus peak in table 1 (0: none, so no class) with its share and
 // its stretch of good links (0: not worked out); table 2 holds peak 1 at share 1 unless the case
-// leaves it empty. Rated with high 0.9, medium 0.6, stretch 3, a run of 2 at the high share and
-// at least half of the residues within 2 positions at the high share.
+// leaves it empty. Rated with high 0.9, medium 0.6, stretch 3, a run of 2 residues of at least 0.8
+// and at least half of the residues within 2 positions at the high share.
 struct RatedResidue {
   int peak;
   double share;
@@ -104,7 +104,7 @@ class ResidueRating : public ::testing::TestWithParam<RatingCase> {};
 
 TEST_P(ResidueRating, HighNeedsShareStretchRunAndASettledRegion) {
   Consensus consensus;
-  consensus.thresholds = Thresholds{0.9, 0.6, 3, 0.5, 2, 2, true};
+  consensus.thresholds = Thresholds{0.9, 0.6, 3, 0.5, 2, 2, true, 0.8};
   for (const RatedResidue& r : GetParam().residues) {
     ResidueConsensus residue;
     residue.tables.push_back({r.peak, r.share, {}});
@@ -129,8 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ResidueRating,
     ::testing::Values(
         RatingCase{"short_stretch_is_medium", {{1, 1.0, 3, high}, {2, 1.0, 4, high}, {3, 1.0, 2, medium}, {4, 0.5, 9, low}}, 0.75},
-        // A high share between residues below it: no run of two.
+        // A high share between residues below the run share: no run of two.
         RatingCase{"lone_high_share_is_medium", {kHigh, kHigh, kLow, {4, 1.0, 5, medium}, kLow}, 0.6},
+        // Residues of a share between the run share and the high share carry a run.
+        RatingCase{"run_through_a_lower_share_is_high", {kHigh, {2, 0.85, 5, medium}, kHigh}, 2.0 / 3.0},
         // Most of the set is settled, but around residues 9 and 10 only 2 of 5 are.
         RatingCase{"unsettled_region_is_medium",
                    {kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kLow, kLow, {9, 1.0, 5, medium}, {10, 1.0, 5, medium}, kLow, kLow},
