@@ -241,7 +241,8 @@ std::string consensus_text(const Consensus& consensus) {
   std::string text = "ORVELLE_CONSENSUS 1\n";
   const Thresholds& t = consensus.thresholds;
   text += "thresholds high " + fixed(t.high, 3) + " medium " + fixed(t.medium, 3) + " stretch " +
-          std::to_string(t.high_stretch) + " run " + std::to_string(t.high_run) + " settled " + fixed(t.settled, 3) +
+          std::to_string(t.high_stretch) + " run " + std::to_string(t.high_run) + " run_share " + fixed(t.run_share, 3) +
+          " settled " + fixed(t.settled, 3) +
           " window " + std::to_string(t.window) + " every_table " + (t.every_table ? "yes" : "no") + "\n";
   text += "settled " + fixed(consensus.settled, 3) + "\n";
   for (const std::string& source : consensus.sources) text += "source " + source + "\n";
