@@ -8,6 +8,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 #include "anneal/shift_statistics.hpp"
 
@@ -573,8 +574,9 @@ constexpr double SQRT_TWO_PI = 2.5066282746310002;
 constexpr int MOST_SIGNALS = 4;  // per sign and list; weaker ones are left out
 // Roots labelled together take a few more: their windows hold the peaks of two or three residues.
 constexpr int MOST_SIGNALS_CROWDED = 6;
-// A contested peak that no root takes: noise, anywhere in 60 ppm of carbon.
-constexpr double LOG_UNCLAIMED = LOG_EXTRA;
+// A contested peak that no root takes: noise, anywhere in 60 ppm of carbon, and away from the
+// amides of the roots whose windows hold it.
+constexpr double LOG_UNCLAIMED = -8.0;
 
 double log_normal_density(double x, double mean, double sd) {
   const double z = (x - mean) / sd;
@@ -616,9 +618,11 @@ struct Labelling {
 
 class Labeller {
  public:
-  Labeller(std::vector<Signal> hncacb, std::vector<Signal> sequential, double window, int most_signals = MOST_SIGNALS)
+  // `noise`: the score of a signal of no slot that no other root's window holds.
+  Labeller(std::vector<Signal> hncacb, std::vector<Signal> sequential, double window, int most_signals = MOST_SIGNALS,
+           double noise = LOG_EXTRA)
       : hncacb_(std::move(hncacb)), sequential_(std::move(sequential)), window_(window), match_sd_(window / 5),
-        most_signals_(most_signals) {}
+        most_signals_(most_signals), noise_(noise) {}
 
   Labelling best() const {
     Labelling best;
@@ -763,11 +767,11 @@ class Labeller {
 
   // A signal left out: noise or another root's. A contested one costs nothing here: the roots
   // labelled together charge it once when none of them takes it.
-  static double extra(const Signal& s) {
-    return s.bit >= 0 ? 0.0 : s.peak.elsewhere ? LOG_ELSEWHERE : LOG_EXTRA;
-  }
+  double extra(const Signal& s) const { return s.bit >= 0 ? 0.0 : s.peak.elsewhere ? LOG_ELSEWHERE : noise_; }
   // A contested signal taken: its H/N at this root, and the unclaimed cost it saves.
-  static double placed(const Signal& s) { return s.bit >= 0 ? s.peak.placement - LOG_UNCLAIMED : 0.0; }
+  static double placed(const Signal& s) {
+    return s.bit >= 0 ? s.peak.placement - LOG_UNCLAIMED : 0.0;
+  }
 
   // An HNCACB peak of residue i lies above the list's median strength, one of i-1 below it (half
   // the true peaks are of each, the i-1 ones WEAK_RATIO as strong).
@@ -793,15 +797,12 @@ class Labeller {
   std::vector<Signal> hncacb_, sequential_;
   double window_, match_sd_;
   int most_signals_;
+  double noise_;
 };
 
-// CA/CB of residue i and i-1 from a signed HNCACB and a CBCA(CO)NH: every labelling of the root's
-// signals to the slots is scored (a carbon seen in both lists is one i-1 signal, an i-1 peak of
-// the HNCACB is weaker than an i peak, the CA/CB pairs are those of residue types, a true peak is
-// rarely missing, a signal of no slot is noise or another root's) and the best is named. A signal
-// left out marks the system ambiguous unless it is much weaker than the nearest named one of its sign.
-// A contested signal that the labelling leaves out neither names nor doubts the root: another
-// root took it, or it is listed as ambiguous once.
+// Names the signals of a labelling for their slots. A signal left out marks the system ambiguous
+// unless it is much weaker than the nearest named one of its sign; a contested one left out does
+// not: another root took it, or it is listed as ambiguous once.
 void name_labelled(const Labeller& labeller, const Labelling& l, SlotFiller& filler) {
   // Every signal of a slot, with the second picks of it left out of the slots.
   const auto name_signals = [&](const std::vector<Signal>& signals, std::initializer_list<std::pair<int, Slot>> slots) {
@@ -832,6 +833,10 @@ void name_labelled(const Labeller& labeller, const Labelling& l, SlotFiller& fil
     }
 }
 
+// CA/CB of residue i and i-1 from a signed HNCACB and a CBCA(CO)NH: every labelling of the root's
+// signals to the slots is scored (a carbon seen in both lists is one i-1 signal, an i-1 peak of
+// the HNCACB is weaker than an i peak, the CA/CB pairs are those of residue types, a true peak is
+// rarely missing, a signal of no slot is noise or another root's) and the best is named.
 void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carbon>& cbcaconh, double window,
                        SlotFiller& filler) {
   const Labeller labeller(signals_of(hncacb), signals_of(cbcaconh), window);
@@ -1198,7 +1203,7 @@ constexpr double AMIDE_SD = 0.2, FARTHEST_PLACEMENT = 6.0;
 constexpr long MOST_TRIALS = 20000;
 // A contested peak goes to a root only when giving it to another makes the crowd's labelling this
 // much less likely (natural log).
-constexpr double CLEAR_CHOICE = 2.0;
+constexpr double CLEAR_CHOICE = 1.0;
 constexpr int MOST_CONTESTED_PER_ROOT = 64;  // the bits of a labelling's claims
 
 // Roots whose windows share HNCACB and CBCA(CO)NH peaks, labelled together: the crowds (sets of
@@ -1240,6 +1245,7 @@ Crowds crowds_of(Attachment& attachment, Grouping& grouping) {
     int& system = grouping.system_of_peak[c.carbon.ref.list][c.carbon.ref.peak];
     if (able.size() == 1) {
       attachment.carbons[able[0].first].push_back(c.carbon);
+      attachment.carbons[able[0].first].back().elsewhere = false;  // no other root explains it
       role = Role::attached, system = able[0].first;
       continue;
     }
@@ -1275,22 +1281,16 @@ struct Option {
 // The best labelling of a root for every set of contested peaks it can take, best first.
 std::vector<Option> options_of(const Labeller& labeller, const std::vector<int>& contest_of_bit) {
   std::vector<Option> options;
-  std::vector<std::pair<std::uint64_t, std::size_t>> seen;  // claims, option
+  std::unordered_map<std::uint64_t, std::size_t> seen;  // claims, option
   labeller.each([&](const Labelling& l, double score) {
     const std::uint64_t claims = labeller.claims(l);
-    const auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& e) { return e.first == claims; });
-    if (it == seen.end()) {
-      seen.emplace_back(claims, options.size());
-      options.push_back({score, l, {}});
-    } else if (score > options[it->second].score + CLEARLY_BETTER) {
-      options[it->second].score = score, options[it->second].labelling = l;
-    }
+    const auto [it, added] = seen.try_emplace(claims, options.size());
+    if (added) options.push_back({score, l, {}, claims});
+    else if (score > options[it->second].score + CLEARLY_BETTER) options[it->second].score = score, options[it->second].labelling = l;
   });
-  for (const auto& [claims, index] : seen) {
-    options[index].claims = claims;
+  for (Option& option : options)
     for (std::size_t bit = 0; bit < contest_of_bit.size(); ++bit)
-      if (claims >> bit & 1) options[index].takes.push_back(contest_of_bit[bit]);
-  }
+      if (option.claims >> bit & 1) option.takes.push_back(contest_of_bit[bit]);
   std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.score > b.score; });
   // An option that takes every peak a better one takes, and more, is never the best choice.
   std::vector<Option> kept;
@@ -1397,7 +1397,7 @@ Labeller crowded_labeller(const std::vector<Carbon>& own, const std::vector<Carb
   for (auto& list : signals)  // beyond the bits of a claim: not offered after all
     list.erase(std::remove_if(list.begin(), list.end(), [](const Signal& s) { return s.peak.contest >= 0 && s.bit < 0; }),
                list.end());
-  return Labeller(std::move(signals[0]), std::move(signals[1]), window, MOST_SIGNALS_CROWDED);
+  return Labeller(std::move(signals[0]), std::move(signals[1]), window, MOST_SIGNALS_CROWDED, LOG_UNCLAIMED);
 }
 
 // Labels the roots of every crowd together: each contested peak goes to at most one slot of one
