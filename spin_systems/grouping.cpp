@@ -572,6 +572,9 @@ constexpr double CLEARLY_BETTER = 0.3;
 constexpr double UNIFORM_SHARE = 0.02, CARBON_RANGE = 60.0;
 constexpr double SQRT_TWO_PI = 2.5066282746310002;
 constexpr int MOST_SIGNALS = 4;  // per sign and list; weaker ones are left out
+// A full CA/CB pair that another root shows at the other offset: found for 85 % of the right
+// labellings (the neighbour's peaks there), by chance for about 20 % of the wrong ones.
+constexpr double LOG_NEIGHBOUR_FOUND = 1.45, LOG_NEIGHBOUR_MISSING = -1.67;
 // Roots labelled together take a few more: their windows hold the peaks of two or three residues.
 constexpr int MOST_SIGNALS_CROWDED = 6;
 // A contested peak that no root takes: noise, anywhere in 60 ppm of carbon, and away from the
@@ -589,6 +592,7 @@ double log_normal_density(double x, double mean, double sd) {
 struct TypeEvidence {
   double log_density = 0.0;
   double glycine = 0.0;
+  double neighbour = 0.0;  // whether another root shows the pair at the other offset
 };
 
 TypeEvidence type_evidence(std::optional<double> ca, std::optional<double> cb) {
@@ -618,11 +622,13 @@ struct Labelling {
 
 class Labeller {
  public:
-  // `noise`: the score of a signal of no slot that no other root's window holds.
+  // `noise`: the score of a signal of no slot that no other root's window holds. With
+  // `neighbours` (every root's pairs of a naming before), a full CA/CB pair of residue i that
+  // another root shows as its pair of i-1, and the reverse, counts for the labelling.
   Labeller(std::vector<Signal> hncacb, std::vector<Signal> sequential, double window, int most_signals = MOST_SIGNALS,
-           double noise = LOG_EXTRA)
+           double noise = LOG_EXTRA, const Neighbours* neighbours = nullptr)
       : hncacb_(std::move(hncacb)), sequential_(std::move(sequential)), window_(window), match_sd_(window / 5),
-        most_signals_(most_signals), noise_(noise) {}
+        most_signals_(most_signals), noise_(noise), neighbours_(neighbours) {}
 
   Labelling best() const {
     Labelling best;
@@ -733,14 +739,20 @@ class Labeller {
     double score = ca_previous->second + cb_previous->second;
     const std::size_t h = hncacb_.size() + 1, q = sequential_.size() + 1;
     std::optional<TypeEvidence>& own_cached = cache.own[static_cast<std::size_t>(l.ca + 1) * h + static_cast<std::size_t>(l.cb + 1)];
-    if (!own_cached) own_cached = type_evidence(shift(hncacb_, l.ca), shift(hncacb_, l.cb));
+    if (!own_cached) {
+      own_cached = type_evidence(shift(hncacb_, l.ca), shift(hncacb_, l.cb));
+      if (neighbours_) own_cached->neighbour = neighbour_term({shift(hncacb_, l.ca), shift(hncacb_, l.cb)}, neighbours_->previous);
+    }
     std::optional<TypeEvidence>& previous_cached =
         cache.previous[((static_cast<std::size_t>(l.ca_previous + 1) * q + static_cast<std::size_t>(l.sequential_ca + 1)) * h +
                         static_cast<std::size_t>(l.cb_previous + 1)) * q + static_cast<std::size_t>(l.sequential_cb + 1)];
-    if (!previous_cached) previous_cached = type_evidence(ca_previous->first, cb_previous->first);
+    if (!previous_cached) {
+      previous_cached = type_evidence(ca_previous->first, cb_previous->first);
+      if (neighbours_) previous_cached->neighbour = neighbour_term({ca_previous->first, cb_previous->first}, neighbours_->own);
+    }
     const TypeEvidence& own = *own_cached;
     const TypeEvidence& previous = *previous_cached;
-    score += own.log_density + previous.log_density;
+    score += own.log_density + previous.log_density + own.neighbour + previous.neighbour;
     const auto seen = [](int k) { return k >= 0 ? LOG_SEEN : LOG_MISSING; };
     // A glycine has no CB: its CB slot is empty without a peak missing.
     const auto cb_seen = [](int k, double glycine) {
@@ -795,9 +807,17 @@ class Labeller {
   }
 
   std::vector<Signal> hncacb_, sequential_;
+  // A full pair found at another root within the tight window, or not.
+  double neighbour_term(const CarbonPair& pair, const PairIndex& others) const {
+    if (!pair[0] || !pair[1]) return 0.0;
+    return others.best_match(pair, neighbours_->self, std::min(window_, TIGHT_C)) == 2 ? LOG_NEIGHBOUR_FOUND
+                                                                                       : LOG_NEIGHBOUR_MISSING;
+  }
+
   double window_, match_sd_;
   int most_signals_;
   double noise_;
+  const Neighbours* neighbours_;
 };
 
 // Names the signals of a labelling for their slots. A signal left out marks the system ambiguous
@@ -838,8 +858,8 @@ void name_labelled(const Labeller& labeller, const Labelling& l, SlotFiller& fil
 // the HNCACB is weaker than an i peak, the CA/CB pairs are those of residue types, a true peak is
 // rarely missing, a signal of no slot is noise or another root's) and the best is named.
 void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carbon>& cbcaconh, double window,
-                       SlotFiller& filler) {
-  const Labeller labeller(signals_of(hncacb), signals_of(cbcaconh), window);
+                       const Neighbours* neighbours, SlotFiller& filler) {
+  const Labeller labeller(signals_of(hncacb), signals_of(cbcaconh), window, MOST_SIGNALS, LOG_EXTRA, neighbours);
   name_labelled(labeller, labeller.best(), filler);
 }
 
@@ -859,7 +879,7 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, const Nei
     return s.experiment != Experiment::hnca && s.experiment != Experiment::hncoca;
   });
   if (has_sequential_list && hncacb_and_cbcaconh_only && signed_hncacb) {
-    name_by_labelling(hncacb, cbcaconh, window, filler);
+    name_by_labelling(hncacb, cbcaconh, window, neighbours, filler);
     return;
   }
   auto [previous, current] = split_with_second_look(hncacb, sequential, window);
@@ -1384,7 +1404,7 @@ std::vector<std::size_t> clear_choice(const std::vector<std::vector<Option>>& op
 // The signals of one crowded root: its own HNCACB and CBCA(CO)NH carbons and those it is offered,
 // every offered one with a bit of its own.
 Labeller crowded_labeller(const std::vector<Carbon>& own, const std::vector<Carbon>& offered, double window,
-                          std::vector<int>& contest_of_bit) {
+                          const Neighbours* neighbours, std::vector<int>& contest_of_bit) {
   const std::vector<Carbon> all = joined(own, offered);
   std::array<std::vector<Signal>, 2> signals = {signals_of(of_experiment(all, Experiment::hncacb)),
                                                 signals_of(of_experiment(all, Experiment::cbcaconh))};
@@ -1397,20 +1417,21 @@ Labeller crowded_labeller(const std::vector<Carbon>& own, const std::vector<Carb
   for (auto& list : signals)  // beyond the bits of a claim: not offered after all
     list.erase(std::remove_if(list.begin(), list.end(), [](const Signal& s) { return s.peak.contest >= 0 && s.bit < 0; }),
                list.end());
-  return Labeller(std::move(signals[0]), std::move(signals[1]), window, MOST_SIGNALS_CROWDED, LOG_UNCLAIMED);
+  return Labeller(std::move(signals[0]), std::move(signals[1]), window, MOST_SIGNALS_CROWDED, LOG_UNCLAIMED, neighbours);
 }
 
 // Labels the roots of every crowd together: each contested peak goes to at most one slot of one
 // root, and the sum of the roots' labelling scores (with every contested peak's H/N likelihood at
 // the root that takes it, and a noise peak's cost for one that none takes) is the greatest.
 void name_crowds(const std::vector<SpectrumInput>& spectra, const Attachment& attachment, const Crowds& crowds,
-                 double window, Grouping& grouping) {
+                 double window, Neighbours* neighbours, Grouping& grouping) {
   for (const std::vector<int>& crowd : crowds.crowds) {
     std::vector<Labeller> labellers;
     std::vector<std::vector<Option>> options;
     for (const int root : crowd) {
       std::vector<int> contest_of_bit;
-      labellers.push_back(crowded_labeller(attachment.carbons[root], crowds.offered[root], window, contest_of_bit));
+      if (neighbours) neighbours->self = root;
+      labellers.push_back(crowded_labeller(attachment.carbons[root], crowds.offered[root], window, neighbours, contest_of_bit));
       options.push_back(options_of(labellers.back(), contest_of_bit));
     }
     const std::vector<std::size_t> chosen = clear_choice(options, crowds.contested.size());
@@ -1520,7 +1541,15 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   const Crowds crowds = labelled_lists(spectra) ? crowds_of(attachment, grouping) : Crowds{};
   const std::vector<std::vector<Carbon>>& carbons = attachment.carbons;
   name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping, crowds.crowded);
-  name_crowds(spectra, attachment, crowds, windows.c, grouping);
+  name_crowds(spectra, attachment, crowds, windows.c, nullptr, grouping);
+  for (int pass = 0; pass < NEIGHBOUR_PASSES && labelled_lists(spectra); ++pass) {
+    Neighbours neighbours = neighbours_of(grouping);
+    renew_for_naming(carbons, grouping);
+    for (const PeakRef& ref : crowds.contested)
+      grouping.roles[ref.list][ref.peak] = Role::ambiguous, grouping.system_of_peak[ref.list][ref.peak] = -1;
+    name_carbons(spectra, carbons, sidechain, windows.c, &neighbours, grouping, crowds.crowded);
+    name_crowds(spectra, attachment, crowds, windows.c, &neighbours, grouping);
+  }
   for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
     Neighbours neighbours = neighbours_of(grouping);
     renew_for_naming(carbons, grouping);

@@ -254,6 +254,26 @@ TEST(Grouping, HncacbAloneTellsIFromIMinusOneByTheRootsTheyMatch) {
   expect_shift(system, CB_PREVIOUS, s.residues[7].cb, 1e-9, "residue 8");
 }
 
+TEST(Grouping, HncacbPairsOfIAndIMinusOneToldApartByTheNeighbourRoots) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  // At residue 8 the CBCA(CO)NH shows nothing and the HNCACB i-1 peaks came out stronger than
+  // the i peaks: residue 9's i-1 pair and residue 7's i pair tell them apart.
+  const double h = s.residues[8].h;
+  for (formats::Peak& peak : set[1].list.peaks)
+    if (peak.position[0] == h) *peak.height = std::abs(*peak.height) > 5 ? *peak.height / 2 : *peak.height * 2;
+  auto& cbcaconh = set[2].list.peaks;
+  cbcaconh.erase(std::remove_if(cbcaconh.begin(), cbcaconh.end(), [&](const formats::Peak& p) { return p.position[0] == h; }),
+                 cbcaconh.end());
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, s.residues[8]);
+  expect_shift(system, CA, s.residues[8].ca, 1e-9, "residue 8");
+  expect_shift(system, CB, s.residues[8].cb, 1e-9, "residue 8");
+  expect_shift(system, CA_PREVIOUS, s.residues[7].ca, 1e-9, "residue 8");
+  expect_shift(system, CB_PREVIOUS, s.residues[7].cb, 1e-9, "residue 8");
+}
+
 TEST(Grouping, ExtraCarbonOfOneSlotMarksTheSystemAmbiguous) {
   Simulated s;
   s.residues = test_lists::twelve_residues();
