@@ -248,8 +248,8 @@ struct Carbon {
   double typical = 0.0;   // the median strength of the list's peaks, 0 when unknown
   bool elsewhere = false;  // within the window of another root as well
   // Of a peak within the windows of several roots that are labelled together: its number among
-  // the contested peaks of the set, and the log likelihood of its H/N at this root against the
-  // nearest of them (0 there, negative elsewhere).
+  // the contested peaks of the set, and the log likelihood of its H/N at this root (-d²/2, d its
+  // distance in standard deviations of the H/N scatter).
   int contest = -1;
   double placement = 0.0;
 };
@@ -1221,8 +1221,8 @@ void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<s
 constexpr double AMIDE_SD = 0.2, FARTHEST_PLACEMENT = 6.0;
 // The most labellings of one crowd tried in the search for the best that take no peak twice.
 constexpr long MOST_TRIALS = 20000;
-// A contested peak goes to a root only when giving it to another makes the crowd's labelling this
-// much less likely (natural log).
+// A contested peak goes to a root only when every choice of the crowd without it there scores
+// this much lower (natural log).
 constexpr double CLEAR_CHOICE = 1.0;
 constexpr int MOST_CONTESTED_PER_ROOT = 64;  // the bits of a labelling's claims
 
