@@ -572,8 +572,9 @@ constexpr double CLEARLY_BETTER = 0.3;
 constexpr double UNIFORM_SHARE = 0.02, CARBON_RANGE = 60.0;
 constexpr double SQRT_TWO_PI = 2.5066282746310002;
 constexpr int MOST_SIGNALS = 4;  // per sign and list; weaker ones are left out
-// A full CA/CB pair that another root shows at the other offset: found for 85 % of the right
-// labellings (the neighbour's peaks there), by chance for about 20 % of the wrong ones.
+// A full CA/CB pair that another root shows at the other offset: the log odds of finding it for a
+// right labelling (taken as 85 %: the neighbour's peaks are there) against by chance for a wrong
+// one (taken as 20 %).
 constexpr double LOG_NEIGHBOUR_FOUND = 1.45, LOG_NEIGHBOUR_MISSING = -1.67;
 // Roots labelled together take a few more: their windows hold the peaks of two or three residues.
 constexpr int MOST_SIGNALS_CROWDED = 6;
