@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <numeric>
 #include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 
 #include "anneal/shift_statistics.hpp"
 
@@ -97,6 +99,18 @@ class RootIndex {
       }
     }
     return match;
+  }
+  // Every root within the windows, with its distance in units of the windows.
+  std::vector<std::pair<int, double>> within(double h, double n, double window_h, double window_n) const {
+    std::vector<std::pair<int, double>> found;
+    auto it = std::lower_bound(sorted_h_.begin(), sorted_h_.end(), h - window_h);
+    for (; it != sorted_h_.end() && *it <= h + window_h; ++it) {
+      const int root = order_[static_cast<std::size_t>(it - sorted_h_.begin())];
+      const double dh = (systems_[root].h - h) / window_h, dn = (systems_[root].n - n) / window_n;
+      const double distance = std::sqrt(dh * dh + dn * dn);
+      if (distance <= 1.0) found.emplace_back(root, distance);
+    }
+    return found;
   }
 
  private:
@@ -233,6 +247,11 @@ struct Carbon {
   int sign = 0;           // +1 CA-like, -1 CB-like by the list's sign convention, 0 unknown
   double typical = 0.0;   // the median strength of the list's peaks, 0 when unknown
   bool elsewhere = false;  // within the window of another root as well
+  // Of a peak within the windows of several roots that are labelled together: its number among
+  // the contested peaks of the set, and the log likelihood of its H/N at this root (-d²/2, d its
+  // distance in standard deviations of the H/N scatter).
+  int contest = -1;
+  double placement = 0.0;
 };
 
 // The sign of CA peaks in an HNCACB-type list: the sign whose peaks lie higher (CA 40-70 ppm
@@ -529,6 +548,7 @@ struct Signal {
   Carbon peak;
   double shift = 0.0, strength = 0.0;
   int sign = 0;
+  int bit = -1;  // of a contested peak: its bit in the claims of the root's labellings
 };
 
 std::vector<Signal> signals_of(const std::vector<Carbon>& carbons) {
@@ -552,6 +572,15 @@ constexpr double CLEARLY_BETTER = 0.3;
 constexpr double UNIFORM_SHARE = 0.02, CARBON_RANGE = 60.0;
 constexpr double SQRT_TWO_PI = 2.5066282746310002;
 constexpr int MOST_SIGNALS = 4;  // per sign and list; weaker ones are left out
+// A full CA/CB pair that another root shows at the other offset: the log odds of finding it for a
+// right labelling (taken as 85 %: the neighbour's peaks are there) against by chance for a wrong
+// one (taken as 20 %).
+constexpr double LOG_NEIGHBOUR_FOUND = 1.45, LOG_NEIGHBOUR_MISSING = -1.67;
+// Roots labelled together take a few more: their windows hold the peaks of two or three residues.
+constexpr int MOST_SIGNALS_CROWDED = 6;
+// A contested peak that no root takes: noise, anywhere in 60 ppm of carbon, and away from the
+// amides of the roots whose windows hold it.
+constexpr double LOG_UNCLAIMED = -8.0;
 
 double log_normal_density(double x, double mean, double sd) {
   const double z = (x - mean) / sd;
@@ -564,6 +593,7 @@ double log_normal_density(double x, double mean, double sd) {
 struct TypeEvidence {
   double log_density = 0.0;
   double glycine = 0.0;
+  double neighbour = 0.0;  // whether another root shows the pair at the other offset
 };
 
 TypeEvidence type_evidence(std::optional<double> ca, std::optional<double> cb) {
@@ -593,24 +623,56 @@ struct Labelling {
 
 class Labeller {
  public:
-  Labeller(std::vector<Signal> hncacb, std::vector<Signal> sequential, double window)
-      : hncacb_(std::move(hncacb)), sequential_(std::move(sequential)), window_(window), match_sd_(window / 5) {}
+  // `noise`: the score of a signal of no slot that no other root's window holds. With
+  // `neighbours` (every root's pairs of a naming before), a full CA/CB pair of residue i that
+  // another root shows as its pair of i-1, and the reverse, counts for the labelling.
+  Labeller(std::vector<Signal> hncacb, std::vector<Signal> sequential, double window, int most_signals = MOST_SIGNALS,
+           double noise = LOG_EXTRA, const Neighbours* neighbours = nullptr)
+      : hncacb_(std::move(hncacb)), sequential_(std::move(sequential)), window_(window), match_sd_(window / 5),
+        most_signals_(most_signals), noise_(noise), neighbours_(neighbours) {}
 
   Labelling best() const {
+    Labelling best;
+    double best_score = -INFINITY;
+    each([&](const Labelling& l, double score) {
+      if (score > best_score + CLEARLY_BETTER) best_score = score, best = l;
+    });
+    return best;
+  }
+
+  // The contested peaks a labelling takes (bits of Signal::bit): those of its slots and their
+  // second picks.
+  std::uint64_t claims(const Labelling& l) const {
+    std::uint64_t claimed = 0;
+    const auto claim = [&](const std::vector<Signal>& signals, std::initializer_list<int> labelled) {
+      for (const int k : labelled)
+        if (k >= 0 && signals[k].bit >= 0) claimed |= std::uint64_t{1} << signals[k].bit;
+      for (int k = 0; k < static_cast<int>(signals.size()); ++k)
+        if (signals[k].bit >= 0 && !(claimed >> signals[k].bit & 1) &&
+            std::find(labelled.begin(), labelled.end(), k) == labelled.end() && pick_of(signals, k, labelled) >= 0)
+          claimed |= std::uint64_t{1} << signals[k].bit;
+    };
+    claim(hncacb_, {l.ca, l.cb, l.ca_previous, l.cb_previous});
+    claim(sequential_, {l.sequential_ca, l.sequential_cb});
+    return claimed;
+  }
+
+  // Calls visit(labelling, score) for every labelling of the signals to the slots.
+  template <class Visit>
+  void each(Visit visit) const {
     std::vector<int> ca_like, cb_like, sequential;
     int positive = 0, negative = 0;
     for (int k = 0; k < static_cast<int>(hncacb_.size()); ++k) {
       const Signal& s = hncacb_[k];
-      if (s.sign > 0 && positive++ < MOST_SIGNALS) ca_like.push_back(k);
-      if (s.sign < 0 && negative++ < MOST_SIGNALS) {
+      if (s.sign > 0 && positive++ < most_signals_) ca_like.push_back(k);
+      if (s.sign < 0 && negative++ < most_signals_) {
         cb_like.push_back(k);
         if (s.shift >= GLYCINE_CA_LOW && s.shift <= GLYCINE_CA_HIGH) ca_like.push_back(k);
       }
     }
-    for (int k = 0; k < static_cast<int>(sequential_.size()) && k < MOST_SIGNALS; ++k) sequential.push_back(k);
+    for (int k = 0; k < static_cast<int>(sequential_.size()) && k < most_signals_; ++k) sequential.push_back(k);
     for (std::vector<int>* candidates : {&ca_like, &cb_like, &sequential}) candidates->push_back(-1);
-    Labelling best, l;
-    double best_score = -INFINITY;
+    Labelling l;
     const std::size_t h = hncacb_.size() + 1, q = sequential_.size() + 1;
     EvidenceCache cache{std::vector<std::optional<TypeEvidence>>(h * h), std::vector<std::optional<TypeEvidence>>(h * q * h * q)};
     for (const int ca : ca_like)
@@ -624,13 +686,11 @@ class Labeller {
               for (const int s_cb : sequential) {
                 if (s_cb >= 0 && s_cb == s_ca) continue;
                 l = {ca, cb, ca_previous, cb_previous, s_ca, s_cb};
-                const double score = score_of(l, cache);
-                if (score > best_score + CLEARLY_BETTER) best_score = score, best = l;
+                visit(l, score_of(l, cache));
               }
           }
         }
       }
-    return best;
   }
 
   // The signals of no slot.
@@ -680,14 +740,20 @@ class Labeller {
     double score = ca_previous->second + cb_previous->second;
     const std::size_t h = hncacb_.size() + 1, q = sequential_.size() + 1;
     std::optional<TypeEvidence>& own_cached = cache.own[static_cast<std::size_t>(l.ca + 1) * h + static_cast<std::size_t>(l.cb + 1)];
-    if (!own_cached) own_cached = type_evidence(shift(hncacb_, l.ca), shift(hncacb_, l.cb));
+    if (!own_cached) {
+      own_cached = type_evidence(shift(hncacb_, l.ca), shift(hncacb_, l.cb));
+      if (neighbours_) own_cached->neighbour = neighbour_term({shift(hncacb_, l.ca), shift(hncacb_, l.cb)}, neighbours_->previous);
+    }
     std::optional<TypeEvidence>& previous_cached =
         cache.previous[((static_cast<std::size_t>(l.ca_previous + 1) * q + static_cast<std::size_t>(l.sequential_ca + 1)) * h +
                         static_cast<std::size_t>(l.cb_previous + 1)) * q + static_cast<std::size_t>(l.sequential_cb + 1)];
-    if (!previous_cached) previous_cached = type_evidence(ca_previous->first, cb_previous->first);
+    if (!previous_cached) {
+      previous_cached = type_evidence(ca_previous->first, cb_previous->first);
+      if (neighbours_) previous_cached->neighbour = neighbour_term({ca_previous->first, cb_previous->first}, neighbours_->own);
+    }
     const TypeEvidence& own = *own_cached;
     const TypeEvidence& previous = *previous_cached;
-    score += own.log_density + previous.log_density;
+    score += own.log_density + previous.log_density + own.neighbour + previous.neighbour;
     const auto seen = [](int k) { return k >= 0 ? LOG_SEEN : LOG_MISSING; };
     // A glycine has no CB: its CB slot is empty without a peak missing.
     const auto cb_seen = [](int k, double glycine) {
@@ -699,14 +765,26 @@ class Labeller {
       if (k >= 0 && hncacb_[k].sign < 0) score += LOG_NEGATIVE_GLYCINE_CA;
     score += ratio_term(l) + strength_term(l.ca, false) + strength_term(l.cb, false) + strength_term(l.ca_previous, true) +
              strength_term(l.cb_previous, true);
+    for (const int k : {l.ca, l.cb, l.ca_previous, l.cb_previous})
+      if (k >= 0) score += placed(hncacb_[k]);
+    for (const int k : {l.sequential_ca, l.sequential_cb})
+      if (k >= 0) score += placed(sequential_[k]);
     for (const int k : left_out(hncacb_, {l.ca, l.cb, l.ca_previous, l.cb_previous}))
-      score += pick_of(hncacb_, k, {l.ca, l.cb, l.ca_previous, l.cb_previous}) >= 0 ? LOG_SECOND_PICK : extra(hncacb_[k]);
+      score += pick_of(hncacb_, k, {l.ca, l.cb, l.ca_previous, l.cb_previous}) >= 0 ? LOG_SECOND_PICK + placed(hncacb_[k])
+                                                                                    : extra(hncacb_[k]);
     for (const int k : left_out(sequential_, {l.sequential_ca, l.sequential_cb}))
-      score += pick_of(sequential_, k, {l.sequential_ca, l.sequential_cb}) >= 0 ? LOG_SECOND_PICK : extra(sequential_[k]);
+      score += pick_of(sequential_, k, {l.sequential_ca, l.sequential_cb}) >= 0 ? LOG_SECOND_PICK + placed(sequential_[k])
+                                                                                : extra(sequential_[k]);
     return score;
   }
 
-  static double extra(const Signal& s) { return s.peak.elsewhere ? LOG_ELSEWHERE : LOG_EXTRA; }
+  // A signal left out: noise or another root's. A contested one costs nothing here: the roots
+  // labelled together charge it once when none of them takes it.
+  double extra(const Signal& s) const { return s.bit >= 0 ? 0.0 : s.peak.elsewhere ? LOG_ELSEWHERE : noise_; }
+  // A contested signal taken: its H/N at this root, and the unclaimed cost it saves.
+  static double placed(const Signal& s) {
+    return s.bit >= 0 ? s.peak.placement - LOG_UNCLAIMED : 0.0;
+  }
 
   // An HNCACB peak of residue i lies above the list's median strength, one of i-1 below it (half
   // the true peaks are of each, the i-1 ones WEAK_RATIO as strong).
@@ -730,18 +808,23 @@ class Labeller {
   }
 
   std::vector<Signal> hncacb_, sequential_;
+  // A full pair found at another root within the tight window, or not.
+  double neighbour_term(const CarbonPair& pair, const PairIndex& others) const {
+    if (!pair[0] || !pair[1]) return 0.0;
+    return others.best_match(pair, neighbours_->self, std::min(window_, TIGHT_C)) == 2 ? LOG_NEIGHBOUR_FOUND
+                                                                                       : LOG_NEIGHBOUR_MISSING;
+  }
+
   double window_, match_sd_;
+  int most_signals_;
+  double noise_;
+  const Neighbours* neighbours_;
 };
 
-// CA/CB of residue i and i-1 from a signed HNCACB and a CBCA(CO)NH: every labelling of the root's
-// signals to the slots is scored (a carbon seen in both lists is one i-1 signal, an i-1 peak of
-// the HNCACB is weaker than an i peak, the CA/CB pairs are those of residue types, a true peak is
-// rarely missing, a signal of no slot is noise or another root's) and the best is named. A signal
-// left out marks the system ambiguous unless it is much weaker than the nearest named one of its sign.
-void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carbon>& cbcaconh, double window,
-                       SlotFiller& filler) {
-  const Labeller labeller(signals_of(hncacb), signals_of(cbcaconh), window);
-  const Labelling l = labeller.best();
+// Names the signals of a labelling for their slots. A signal left out marks the system ambiguous
+// unless it is much weaker than the nearest named one of its sign; a contested one left out does
+// not: another root took it, or it is listed as ambiguous once.
+void name_labelled(const Labeller& labeller, const Labelling& l, SlotFiller& filler) {
   // Every signal of a slot, with the second picks of it left out of the slots.
   const auto name_signals = [&](const std::vector<Signal>& signals, std::initializer_list<std::pair<int, Slot>> slots) {
     std::vector<int> labelled;
@@ -761,7 +844,7 @@ void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carb
   name_signals(labeller.sequential(), {{l.sequential_ca, CA_PREVIOUS}, {l.sequential_cb, CB_PREVIOUS}});
   for (const std::vector<Signal>* signals : {&labeller.hncacb(), &labeller.sequential()})
     for (const Signal& s : *signals) {
-      if (filler.is_named(s.peak)) continue;
+      if (filler.is_named(s.peak) || s.bit >= 0) continue;
       const Signal* rival = nullptr;  // the named signal of its sign nearest to it
       for (const Signal& named : *signals)
         if (named.sign == s.sign && filler.is_named(named.peak) &&
@@ -769,6 +852,16 @@ void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carb
           rival = &named;
       if (!(rival && s.strength > 0 && s.strength < WEAKER_EXTRA * rival->strength)) filler.mark_ambiguous();
     }
+}
+
+// CA/CB of residue i and i-1 from a signed HNCACB and a CBCA(CO)NH: every labelling of the root's
+// signals to the slots is scored (a carbon seen in both lists is one i-1 signal, an i-1 peak of
+// the HNCACB is weaker than an i peak, the CA/CB pairs are those of residue types, a true peak is
+// rarely missing, a signal of no slot is noise or another root's) and the best is named.
+void name_by_labelling(const std::vector<Carbon>& hncacb, const std::vector<Carbon>& cbcaconh, double window,
+                       const Neighbours* neighbours, SlotFiller& filler) {
+  const Labeller labeller(signals_of(hncacb), signals_of(cbcaconh), window, MOST_SIGNALS, LOG_EXTRA, neighbours);
+  name_labelled(labeller, labeller.best(), filler);
 }
 
 // CA/CB of residue i and i-1 from the HNCACB, CBCA(CO)NH, HNCA and HN(CO)CA carbons of one root:
@@ -787,7 +880,7 @@ void name_aliphatic(const std::vector<Carbon>& carbons, double window, const Nei
     return s.experiment != Experiment::hnca && s.experiment != Experiment::hncoca;
   });
   if (has_sequential_list && hncacb_and_cbcaconh_only && signed_hncacb) {
-    name_by_labelling(hncacb, cbcaconh, window, filler);
+    name_by_labelling(hncacb, cbcaconh, window, neighbours, filler);
     return;
   }
   auto [previous, current] = split_with_second_look(hncacb, sequential, window);
@@ -875,11 +968,28 @@ bool has_partner(const std::vector<Carbon>& at_root, const Carbon& carbon) {
   });
 }
 
+// An HNCACB or CBCA(CO)NH peak within the windows of several backbone roots (and of no side-chain
+// root): every such root, with its distance in units of the windows.
+struct Contest {
+  Carbon carbon;
+  std::vector<std::pair<int, double>> roots;
+};
+
+// The carbons attached to every root, and the peaks several roots contest.
+struct Attachment {
+  std::vector<std::vector<Carbon>> carbons;
+  std::vector<Contest> contests;
+};
+
+bool contestable(Experiment experiment) { return experiment == Experiment::hncacb || experiment == Experiment::cbcaconh; }
+
 // Attaches every 3D peak to its root and records the roles; returns the carbons of every root.
-std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
-                                              const std::vector<bool>& sidechain, const Windows& windows) {
+Attachment attach_peaks(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const std::vector<bool>& sidechain,
+                        const Windows& windows) {
   const RootIndex index(grouping.systems);
-  std::vector<std::vector<Carbon>> carbons(grouping.systems.size());
+  Attachment attachment;
+  std::vector<std::vector<Carbon>>& carbons = attachment.carbons;
+  carbons.resize(grouping.systems.size());
   const auto attach = [&](const Carbon& carbon, int root) {
     grouping.system_of_peak[carbon.ref.list][carbon.ref.peak] = root;
     grouping.roles[carbon.ref.list][carbon.ref.peak] = sidechain[root] ? Role::sidechain : Role::attached;
@@ -902,6 +1012,11 @@ std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& 
       const double height = height_of(spectrum.list.peaks[static_cast<std::size_t>(p)]);
       const int sign = height > 0 ? ca_sign : height < 0 ? -ca_sign : 0;
       const Carbon carbon{{l, p}, spectrum.experiment, carbon_of(spectrum, p), std::abs(height), sign, typical, match.second >= 0};
+      if (match.second >= 0 && contestable(spectrum.experiment)) {
+        Contest contest{carbon, index.within(amide.h - grouping.offsets[l][0], amide.n - grouping.offsets[l][1], windows.h, windows.n)};
+        if (std::none_of(contest.roots.begin(), contest.roots.end(), [&](const auto& r) { return sidechain[r.first]; }))
+          attachment.contests.push_back(std::move(contest));
+      }
       if (match.second >= 0 && match.second_distance < CLEARLY_NEARER * match.best_distance) {
         role = Role::ambiguous;
         undecided.push_back({carbon, match.best, match.second});
@@ -914,7 +1029,7 @@ std::vector<std::vector<Carbon>> attach_peaks(const std::vector<SpectrumInput>& 
     const bool at_best = has_partner(carbons[u.best], u.carbon), at_second = has_partner(carbons[u.second], u.carbon);
     if (at_best != at_second) attach(u.carbon, at_best ? u.best : u.second);
   }
-  return carbons;
+  return attachment;
 }
 
 // The scatter of one nucleus from its differences between spectra at one root; a difference of
@@ -1064,9 +1179,9 @@ std::vector<Point> refined_positions(const std::vector<SpectrumInput>& spectra, 
 
 // The 3D peaks attached again to the roots moved to their refined positions; the roots keep the
 // positions of their own peaks for the report and the tables.
-std::vector<std::vector<Carbon>> attach_to_refined_roots(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
-                                                         const std::vector<bool>& sidechain, const Windows& windows,
-                                                         const std::vector<std::vector<Carbon>>& carbons) {
+Attachment attach_to_refined_roots(const std::vector<SpectrumInput>& spectra, Grouping& grouping,
+                                   const std::vector<bool>& sidechain, const Windows& windows,
+                                   const std::vector<std::vector<Carbon>>& carbons) {
   const std::vector<Point> refined = refined_positions(spectra, grouping, carbons);
   std::vector<Point> original;
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
@@ -1074,20 +1189,23 @@ std::vector<std::vector<Carbon>> attach_to_refined_roots(const std::vector<Spect
     grouping.systems[s].h = refined[s].h, grouping.systems[s].n = refined[s].n;
   }
   detach_3d_peaks(spectra, grouping);
-  std::vector<std::vector<Carbon>> attached = attach_peaks(spectra, grouping, sidechain, windows);
+  Attachment attached = attach_peaks(spectra, grouping, sidechain, windows);
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) grouping.systems[s].h = original[s].h, grouping.systems[s].n = original[s].n;
   return attached;
 }
 
-// Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles.
+// Sorts every root's carbons into its slots and gives the roots and left-over carbons their roles;
+// the roots of `crowded` get their roles only, their carbons are named together later.
 void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<std::vector<Carbon>>& carbons,
-                  const std::vector<bool>& sidechain, double window, Neighbours* neighbours, Grouping& grouping) {
+                  const std::vector<bool>& sidechain, double window, Neighbours* neighbours, Grouping& grouping,
+                  const std::vector<bool>& crowded) {
   for (std::size_t s = 0; s < grouping.systems.size(); ++s) {
     SpinSystem& system = grouping.systems[s];
     for (const PeakRef& root : system.roots) {
       grouping.roles[root.list][root.peak] = sidechain[s] ? Role::sidechain : Role::root;
       grouping.system_of_peak[root.list][root.peak] = static_cast<int>(s);
     }
+    if (!crowded.empty() && crowded[s]) continue;
     SlotFiller filler(system, spectra);
     if (neighbours) neighbours->self = static_cast<int>(s);
     name_aliphatic(carbons[s], window, neighbours, filler);
@@ -1096,6 +1214,255 @@ void name_carbons(const std::vector<SpectrumInput>& spectra, const std::vector<s
       if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
     settle_system(system, spectra);
   }
+}
+
+// The H/N scatter of a 3D peak about its root, in units of the windows (they span five standard
+// deviations), and how much less likely a root may make a contested peak's H/N than the nearest
+// root does and still be offered it.
+constexpr double AMIDE_SD = 0.2, FARTHEST_PLACEMENT = 6.0;
+// The most labellings of one crowd tried in the search for the best that take no peak twice.
+constexpr long MOST_TRIALS = 20000;
+// A contested peak goes to a root only when every choice of the crowd without it there scores
+// this much lower (natural log).
+constexpr double CLEAR_CHOICE = 1.0;
+constexpr int MOST_CONTESTED_PER_ROOT = 64;  // the bits of a labelling's claims
+
+// Roots whose windows share HNCACB and CBCA(CO)NH peaks, labelled together: the crowds (sets of
+// roots joined by a shared peak), the contested peaks every root is offered, and which roots
+// belong to a crowd.
+struct Crowds {
+  std::vector<std::vector<int>> crowds;
+  std::vector<std::vector<Carbon>> offered;  // (root): contested carbons, with their placement there
+  std::vector<PeakRef> contested;            // (contest number)
+  std::vector<bool> crowded;                 // (root)
+};
+
+// Takes the contested peaks out of the roots' carbons. A peak that only one root can explain
+// (every other makes its H/N far less likely) goes back to that root; the rest are offered to
+// every root that can explain them.
+Crowds crowds_of(Attachment& attachment, Grouping& grouping) {
+  const std::size_t n_roots = grouping.systems.size();
+  Crowds crowds;
+  crowds.offered.resize(n_roots);
+  crowds.crowded.assign(n_roots, false);
+  std::vector<std::vector<bool>> is_contested(grouping.roles.size());
+  for (std::size_t l = 0; l < grouping.roles.size(); ++l) is_contested[l].assign(grouping.roles[l].size(), false);
+  for (const Contest& c : attachment.contests) is_contested[c.carbon.ref.list][c.carbon.ref.peak] = true;
+  for (auto& carbons : attachment.carbons)
+    carbons.erase(std::remove_if(carbons.begin(), carbons.end(),
+                                 [&](const Carbon& c) { return is_contested[c.ref.list][c.ref.peak]; }),
+                  carbons.end());
+  std::vector<int> parent(n_roots);
+  std::iota(parent.begin(), parent.end(), 0);
+  for (const Contest& c : attachment.contests) {
+    double nearest = INFINITY;
+    for (const auto& [root, distance] : c.roots) nearest = std::min(nearest, distance);
+    std::vector<std::pair<int, double>> able;
+    for (const auto& [root, distance] : c.roots) {
+      const double placement = -0.5 * distance * distance / (AMIDE_SD * AMIDE_SD);
+      if (placement + 0.5 * nearest * nearest / (AMIDE_SD * AMIDE_SD) >= -FARTHEST_PLACEMENT) able.emplace_back(root, placement);
+    }
+    Role& role = grouping.roles[c.carbon.ref.list][c.carbon.ref.peak];
+    int& system = grouping.system_of_peak[c.carbon.ref.list][c.carbon.ref.peak];
+    if (able.size() == 1) {
+      attachment.carbons[able[0].first].push_back(c.carbon);
+      attachment.carbons[able[0].first].back().elsewhere = false;  // no other root explains it
+      role = Role::attached, system = able[0].first;
+      continue;
+    }
+    role = Role::ambiguous, system = -1;
+    const int number = static_cast<int>(crowds.contested.size());
+    crowds.contested.push_back(c.carbon.ref);
+    for (const auto& [root, placement] : able) {
+      Carbon offered = c.carbon;
+      offered.contest = number, offered.placement = placement;
+      crowds.offered[root].push_back(offered);
+      crowds.crowded[root] = true;
+      parent[find_root(parent, root)] = find_root(parent, able[0].first);
+    }
+  }
+  std::vector<int> crowd_of_root(n_roots, -1);
+  for (std::size_t r = 0; r < n_roots; ++r) {
+    if (!crowds.crowded[r]) continue;
+    int& crowd = crowd_of_root[find_root(parent, static_cast<int>(r))];
+    if (crowd < 0) crowd = static_cast<int>(crowds.crowds.size()), crowds.crowds.emplace_back();
+    crowds.crowds[crowd].push_back(static_cast<int>(r));
+  }
+  return crowds;
+}
+
+// One labelling of a crowded root: its score and the contested peaks it takes.
+struct Option {
+  double score = 0.0;
+  Labelling labelling;
+  std::vector<int> takes;  // contest numbers
+  std::uint64_t claims = 0;  // the same as bits of the root's labeller
+};
+
+// The best labelling of a root for every set of contested peaks it can take, best first.
+std::vector<Option> options_of(const Labeller& labeller, const std::vector<int>& contest_of_bit) {
+  std::vector<Option> options;
+  std::unordered_map<std::uint64_t, std::size_t> seen;  // claims, option
+  labeller.each([&](const Labelling& l, double score) {
+    const std::uint64_t claims = labeller.claims(l);
+    const auto [it, added] = seen.try_emplace(claims, options.size());
+    if (added) options.push_back({score, l, {}, claims});
+    else if (score > options[it->second].score + CLEARLY_BETTER) options[it->second].score = score, options[it->second].labelling = l;
+  });
+  for (Option& option : options)
+    for (std::size_t bit = 0; bit < contest_of_bit.size(); ++bit)
+      if (option.claims >> bit & 1) option.takes.push_back(contest_of_bit[bit]);
+  std::stable_sort(options.begin(), options.end(), [](const Option& a, const Option& b) { return a.score > b.score; });
+  // An option that takes every peak a better one takes, and more, is never the best choice.
+  std::vector<Option> kept;
+  for (Option& option : options)
+    if (std::none_of(kept.begin(), kept.end(), [&](const Option& k) { return (k.claims & ~option.claims) == 0; }))
+      kept.push_back(std::move(option));
+  return kept;
+}
+
+// The labellings of a crowd's roots, one per root, that take no contested peak twice and score
+// best in sum (depth first, best options first, bounded by the best left of the others).
+class CrowdSearch {
+ public:
+  CrowdSearch(const std::vector<std::vector<Option>>& options, std::size_t contests)
+      : options_(options), taken_(contests, false), chosen_(options.size(), 0), bound_(options.size() + 1, 0.0) {
+    for (std::size_t r = options.size(); r-- > 0;) bound_[r] = bound_[r + 1] + options[r].front().score;
+  }
+  struct Choice {
+    std::vector<std::size_t> option;  // per root
+    double score = -INFINITY;
+  };
+  Choice best() {
+    best_ = Choice{std::vector<std::size_t>(options_.size(), 0), -INFINITY};
+    trials_ = 0;
+    search(0, 0.0);
+    return best_;
+  }
+  // A contested peak that no root may take, or that one root may not take.
+  void ban(int contest) { banned_.emplace_back(-1, contest); }
+  void ban(std::size_t root, int contest) { banned_.emplace_back(static_cast<int>(root), contest); }
+  void lift_last_ban() { banned_.pop_back(); }
+
+ private:
+  bool allowed(std::size_t root, const Option& option) const {
+    for (const auto& [r, c] : banned_)
+      if ((r < 0 || r == static_cast<int>(root)) && std::find(option.takes.begin(), option.takes.end(), c) != option.takes.end())
+        return false;
+    return true;
+  }
+  void search(std::size_t root, double score) {
+    if (root == options_.size()) {
+      if (score > best_.score + 1e-9) best_ = Choice{chosen_, score};
+      return;
+    }
+    for (std::size_t k = 0; k < options_[root].size() && trials_ < MOST_TRIALS; ++k) {
+      const Option& option = options_[root][k];
+      if (score + option.score + bound_[root + 1] <= best_.score + 1e-9) break;  // options are best first
+      ++trials_;
+      if (std::any_of(option.takes.begin(), option.takes.end(), [&](int c) { return taken_[c]; }) || !allowed(root, option))
+        continue;
+      for (const int c : option.takes) taken_[c] = true;
+      chosen_[root] = k;
+      search(root + 1, score + option.score);
+      for (const int c : option.takes) taken_[c] = false;
+    }
+  }
+
+  const std::vector<std::vector<Option>>& options_;
+  std::vector<bool> taken_;
+  std::vector<std::size_t> chosen_;
+  std::vector<double> bound_;
+  std::vector<std::pair<int, int>> banned_;  // (root or -1 for every root, contest)
+  Choice best_;
+  long trials_ = 0;
+};
+
+// The best choice of a crowd in which every contested peak that a root takes is clearly that
+// root's: a peak that another root, or none, explains about as well goes to none, as an
+// ambiguous one.
+std::vector<std::size_t> clear_choice(const std::vector<std::vector<Option>>& options, std::size_t contests) {
+  CrowdSearch search(options, contests);
+  CrowdSearch::Choice best = search.best();
+  for (bool doubtful = true; doubtful;) {
+    doubtful = false;
+    for (std::size_t root = 0; root < options.size() && !doubtful; ++root)
+      for (const int contest : options[root][best.option[root]].takes) {
+        search.ban(root, contest);
+        const CrowdSearch::Choice other = search.best();
+        search.lift_last_ban();
+        if (other.score > best.score - CLEAR_CHOICE) {
+          search.ban(contest);
+          best = search.best();
+          doubtful = true;
+          break;
+        }
+      }
+  }
+  return best.option;
+}
+
+// The signals of one crowded root: its own HNCACB and CBCA(CO)NH carbons and those it is offered,
+// every offered one with a bit of its own.
+Labeller crowded_labeller(const std::vector<Carbon>& own, const std::vector<Carbon>& offered, double window,
+                          const Neighbours* neighbours, std::vector<int>& contest_of_bit) {
+  const std::vector<Carbon> all = joined(own, offered);
+  std::array<std::vector<Signal>, 2> signals = {signals_of(of_experiment(all, Experiment::hncacb)),
+                                                signals_of(of_experiment(all, Experiment::cbcaconh))};
+  for (auto& list : signals)
+    for (Signal& s : list) {
+      if (s.peak.contest < 0 || contest_of_bit.size() >= MOST_CONTESTED_PER_ROOT) continue;
+      s.bit = static_cast<int>(contest_of_bit.size());
+      contest_of_bit.push_back(s.peak.contest);
+    }
+  for (auto& list : signals)  // beyond the bits of a claim: not offered after all
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Signal& s) { return s.peak.contest >= 0 && s.bit < 0; }),
+               list.end());
+  return Labeller(std::move(signals[0]), std::move(signals[1]), window, MOST_SIGNALS_CROWDED, LOG_UNCLAIMED, neighbours);
+}
+
+// Labels the roots of every crowd together: each contested peak goes to at most one slot of one
+// root, and the sum of the roots' labelling scores (with every contested peak's H/N likelihood at
+// the root that takes it, and a noise peak's cost for one that none takes) is the greatest.
+void name_crowds(const std::vector<SpectrumInput>& spectra, const Attachment& attachment, const Crowds& crowds,
+                 double window, Neighbours* neighbours, Grouping& grouping) {
+  for (const std::vector<int>& crowd : crowds.crowds) {
+    std::vector<Labeller> labellers;
+    std::vector<std::vector<Option>> options;
+    for (const int root : crowd) {
+      std::vector<int> contest_of_bit;
+      if (neighbours) neighbours->self = root;
+      labellers.push_back(crowded_labeller(attachment.carbons[root], crowds.offered[root], window, neighbours, contest_of_bit));
+      options.push_back(options_of(labellers.back(), contest_of_bit));
+    }
+    const std::vector<std::size_t> chosen = clear_choice(options, crowds.contested.size());
+    for (std::size_t k = 0; k < crowd.size(); ++k) {
+      const int root = crowd[k];
+      SpinSystem& system = grouping.systems[root];
+      SlotFiller filler(system, spectra);
+      name_labelled(labellers[k], options[k][chosen[k]].labelling, filler);
+      name_carbonyl(attachment.carbons[root], window, filler);
+      for (const Carbon& c : attachment.carbons[root])
+        if (!filler.is_named(c)) grouping.roles[c.ref.list][c.ref.peak] = Role::ambiguous;
+      for (const Carbon& c : crowds.offered[root])
+        if (filler.is_named(c)) {
+          grouping.roles[c.ref.list][c.ref.peak] = Role::attached;
+          grouping.system_of_peak[c.ref.list][c.ref.peak] = root;
+        }
+      settle_system(system, spectra);
+    }
+  }
+}
+
+// True when the roots' carbons are labelled from a signed HNCACB and a CBCA(CO)NH alone.
+bool labelled_lists(const std::vector<SpectrumInput>& spectra) {
+  bool hncacb = false, cbcaconh = false;
+  for (const SpectrumInput& s : spectra) {
+    if (s.experiment == Experiment::hnca || s.experiment == Experiment::hncoca) return false;
+    hncacb = hncacb || (s.experiment == Experiment::hncacb && ca_sign_of(s).has_value());
+    cbcaconh = cbcaconh || s.experiment == Experiment::cbcaconh;
+  }
+  return hncacb && cbcaconh;
 }
 
 bool has_sequential_list(const std::vector<SpectrumInput>& spectra) {
@@ -1128,7 +1495,7 @@ void renew_for_naming(const std::vector<std::vector<Carbon>>& carbons, Grouping&
 // two backbone amides.
 std::vector<bool> shown_sidechain_roots(const std::vector<SpectrumInput>& spectra, Grouping& grouping, const Windows& windows) {
   const std::vector<std::vector<Carbon>> carbons =
-      attach_peaks(spectra, grouping, std::vector<bool>(grouping.systems.size(), false), windows);
+      attach_peaks(spectra, grouping, std::vector<bool>(grouping.systems.size(), false), windows).carbons;
   detach_3d_peaks(spectra, grouping);
   const auto shares_a_carbon = [&](int low, int high) {
     return std::any_of(carbons[low].begin(), carbons[low].end(), [&](const Carbon& c) {
@@ -1164,19 +1531,30 @@ Grouping group_spin_systems(const std::vector<SpectrumInput>& spectra, const Gro
   const Windows windows = windows_of(options);
   Grouping grouping = rooted(spectra);
   std::vector<bool> sidechain = shown_sidechain_roots(spectra, grouping, windows);
-  std::vector<std::vector<Carbon>> carbons = attach_peaks(spectra, grouping, sidechain, windows);
+  Attachment attachment = attach_peaks(spectra, grouping, sidechain, windows);
   check_every_list_attached(spectra, grouping);
   if (add_roots_of_unattached_peaks(spectra, grouping)) {
     sidechain = shown_sidechain_roots(spectra, grouping, windows);
-    carbons = attach_peaks(spectra, grouping, sidechain, windows);
+    attachment = attach_peaks(spectra, grouping, sidechain, windows);
   }
   for (int pass = 0; pass < REFINING_PASSES; ++pass)
-    carbons = attach_to_refined_roots(spectra, grouping, sidechain, windows, carbons);
-  name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping);
+    attachment = attach_to_refined_roots(spectra, grouping, sidechain, windows, attachment.carbons);
+  const Crowds crowds = labelled_lists(spectra) ? crowds_of(attachment, grouping) : Crowds{};
+  const std::vector<std::vector<Carbon>>& carbons = attachment.carbons;
+  name_carbons(spectra, carbons, sidechain, windows.c, nullptr, grouping, crowds.crowded);
+  name_crowds(spectra, attachment, crowds, windows.c, nullptr, grouping);
+  for (int pass = 0; pass < NEIGHBOUR_PASSES && labelled_lists(spectra); ++pass) {
+    Neighbours neighbours = neighbours_of(grouping);
+    renew_for_naming(carbons, grouping);
+    for (const PeakRef& ref : crowds.contested)
+      grouping.roles[ref.list][ref.peak] = Role::ambiguous, grouping.system_of_peak[ref.list][ref.peak] = -1;
+    name_carbons(spectra, carbons, sidechain, windows.c, &neighbours, grouping, crowds.crowded);
+    name_crowds(spectra, attachment, crowds, windows.c, &neighbours, grouping);
+  }
   for (int pass = 0; pass < NEIGHBOUR_PASSES && !has_sequential_list(spectra); ++pass) {
     Neighbours neighbours = neighbours_of(grouping);
     renew_for_naming(carbons, grouping);
-    name_carbons(spectra, carbons, sidechain, windows.c, &neighbours, grouping);
+    name_carbons(spectra, carbons, sidechain, windows.c, &neighbours, grouping, {});
   }
   leave_out_sidechains(sidechain, grouping);
   measure_spreads(spectra, grouping);

@@ -254,6 +254,26 @@ TEST(Grouping, HncacbAloneTellsIFromIMinusOneByTheRootsTheyMatch) {
   expect_shift(system, CB_PREVIOUS, s.residues[7].cb, 1e-9, "residue 8");
 }
 
+TEST(Grouping, HncacbPairsOfIAndIMinusOneToldApartByTheNeighbourRoots) {
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  // At residue 8 the CBCA(CO)NH shows nothing and the HNCACB i-1 peaks came out stronger than
+  // the i peaks: residue 9's i-1 pair and residue 7's i pair tell them apart.
+  const double h = s.residues[8].h;
+  for (formats::Peak& peak : set[1].list.peaks)
+    if (peak.position[0] == h) *peak.height = std::abs(*peak.height) > 5 ? *peak.height / 2 : *peak.height * 2;
+  auto& cbcaconh = set[2].list.peaks;
+  cbcaconh.erase(std::remove_if(cbcaconh.begin(), cbcaconh.end(), [&](const formats::Peak& p) { return p.position[0] == h; }),
+                 cbcaconh.end());
+  const Grouping grouping = group_spin_systems(set, {});
+  const SpinSystem& system = system_at(grouping, s.residues[8]);
+  expect_shift(system, CA, s.residues[8].ca, 1e-9, "residue 8");
+  expect_shift(system, CB, s.residues[8].cb, 1e-9, "residue 8");
+  expect_shift(system, CA_PREVIOUS, s.residues[7].ca, 1e-9, "residue 8");
+  expect_shift(system, CB_PREVIOUS, s.residues[7].cb, 1e-9, "residue 8");
+}
+
 TEST(Grouping, ExtraCarbonOfOneSlotMarksTheSystemAmbiguous) {
   Simulated s;
   s.residues = test_lists::twelve_residues();
@@ -400,6 +420,49 @@ INSTANTIATE_TEST_SUITE_P(
                       NearTwoRootsCase{"HncacbPeakNearerTheOtherRoot", 1, 0, 35.0, 0.44, 0},
                       NearTwoRootsCase{"CarbonNoListShows", 2, 0, 45.0, 0.44, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two roots 0.03 ppm apart in H (10.30 and 10.33) whose HNCACB and CBCA(CO)NH peaks all lie
+// between them, at `share` of the way from root 0 to root 1 for root 0's peaks and at 1 - share
+// for root 1's: no peak is twice as near one root as the other. The roots are labelled together,
+// each peak going to the root whose H/N and carbons explain it; peaks halfway go to neither.
+struct CrowdedCase {
+  const char* name;
+  double share;
+  bool named;  // every root gets its own carbons; else none
+};
+
+class CrowdedRoots : public ::testing::TestWithParam<CrowdedCase> {};
+
+TEST_P(CrowdedRoots, TakeThePeaksThatFitThemBest) {
+  const CrowdedCase& c = GetParam();
+  Simulated s;
+  s.residues = test_lists::twelve_residues();
+  std::vector<SpectrumInput> set = test_lists::hncacb_set(s);
+  test_lists::ListMaker maker(s);
+  const auto at = [](double share) { return Residue{10.30 + 0.03 * share, 128.0, 0, 0}; };
+  const std::array<std::array<double, 4>, 2> carbons = {{{55.0, 30.0, 57.0, 35.0}, {60.0, 40.0, 50.0, 20.0}}};
+  for (int r = 0; r < 2; ++r) {
+    maker.add(set[0].list, at(r), 0.0, 100.0, false);
+    const Residue peaks_at = at(r == 0 ? c.share : 1.0 - c.share);
+    const auto& k = carbons[r];
+    for (const auto& [carbon, height] : {std::pair{k[0], 10.0}, {k[1], -9.0}, {k[2], 4.0}, {k[3], -3.5}})
+      maker.add(set[1].list, peaks_at, carbon, height, true);
+    for (const double carbon : {k[2], k[3]}) maker.add(set[2].list, peaks_at, carbon, 6.0, true);
+  }
+  const Grouping grouping = group_spin_systems(set, {});
+  for (int r = 0; r < 2; ++r) {
+    const std::string where = std::string(c.name) + " root " + std::to_string(r);
+    const SpinSystem& system = system_at(grouping, at(r));
+    int slot = 0;
+    for (const Slot named : {CA, CB, CA_PREVIOUS, CB_PREVIOUS}) expect_shift(system, named, c.named ? carbons[r][slot++] : 0.0, 1e-9, where);
+    EXPECT_EQ(system.carbons[CB_PREVIOUS].size(), c.named ? 2u : 0u) << where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CrowdedRoots,
+                         ::testing::Values(CrowdedCase{"PeaksNearerTheirRoot", 0.35, true},
+                                           CrowdedCase{"PeaksHalfway", 0.5, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An HSQC peak far weaker than the list's median (100): noise far from every residue, or the
 // HSQC peak of residue 5 itself, whose 3D peaks then root it.
