@@ -9,8 +9,9 @@ again from the tables (the occurrence terms with the observed shares and noise c
 console reports), for the truth and for the run's best assignment, and prints per folder:
 
 - the sum of every kind of term for both and their difference: the occurrence terms of placed
-  peaks per table, the residue-type terms, the match terms per connection row, and how many
-  matched pairs scored no better than the outlier floor;
+  peaks per table, the residue-type terms (of the intra-residue peaks, and of the sequential
+  peaks' CA and CB where the intra-residue cell of i-1 is empty), the match terms per connection
+  row, and how many matched pairs scored no better than the outlier floor;
 - every cell where the two differ: what the best assignment holds there (a noise peak, the true
   peak of another residue, nothing) and the change of the terms that touch it;
 - per row, the standard deviation of the true partners' differences against the s the model
@@ -21,7 +22,10 @@ Its values are close to the program's, not equal (no rounding to the program's u
 that cannot hold a peak is taken to be a proline's or one of residue 1 in a table measuring
 residue i-1). OUTLIER=e sets another outlier share of the match terms; TRUE_OCCURRENCE=1 takes
 the true observed shares and noise counts (from truth.txt) instead of the estimates;
-IMPLIED_ROWS=0 scores the connection table's rows alone, unweighted.
+IMPLIED_ROWS=0 scores the connection table's rows alone, unweighted. Two switches score a model
+without one of its terms, to see what a term does: LONE_TYPE=0 leaves out the type term of a
+sequential peak without its intra-residue partner, BACKGROUND=difference divides the match terms by
+the density of the differences over all peak pairs g(d) instead of the density of the shifts.
 """
 import math
 import os
@@ -29,8 +33,8 @@ import re
 import sys
 
 OUTLIER = float(os.environ.get("OUTLIER", "0.002"))
-BACKGROUND = os.environ.get("BACKGROUND", "difference")
-LONE_TYPE = os.environ.get("LONE_TYPE", "0") != "0"
+BACKGROUND = os.environ.get("BACKGROUND", "shift")
+LONE_TYPE = os.environ.get("LONE_TYPE", "1") != "0"
 TYPE_OUTLIER = 0.05
 ABSENT = 9000.0
 STATISTICS = [  # type, CA mean, sd, CB mean, sd (as in anneal/shift_statistics.cpp)
