@@ -28,15 +28,15 @@ double log_normal(double x, double mean, double sd) {
   return -0.5 * z * z - std::log(sd * std::sqrt(2.0 * std::numbers::pi));
 }
 
-// The term of two present shifts that a row compares.
-double match_term(float shift_a, float tolerance_a, float shift_b, float tolerance_b,
-                  const DIFFERENCE_DENSITY& density) {
+// The term of two present shifts that a row compares, m_a and m_b the density of the row's
+// nucleus at each shift.
+double match_term(float shift_a, float tolerance_a, float shift_b, float tolerance_b, double m_a, double m_b) {
   const double d = static_cast<double>(shift_a) - static_cast<double>(shift_b);
   const double half_a = 0.5 * static_cast<double>(tolerance_a);
   const double half_b = 0.5 * static_cast<double>(tolerance_b);
   const double s = std::max(std::sqrt(half_a * half_a + half_b * half_b), MIN_MATCH_WIDTH);
   const double normal = std::exp(log_normal(d, 0.0, s));
-  return std::log((1.0 - OUTLIER_SHARE) * normal / density_at(density, d) + OUTLIER_SHARE);
+  return std::log((1.0 - OUTLIER_SHARE) * normal / std::sqrt(m_a * m_b) + OUTLIER_SHARE);
 }
 
 // One end of a row: a column of a table and the residue step from the cell to the nucleus.
@@ -116,23 +116,30 @@ LIKELIHOOD_ROW make_row(const Array<SPECTRUM_TABLE>& tables, const RowPlan& plan
   const int column_b = plan.b.column;
   const SPECTRUM_TABLE& a = tables(row.table_a);
   const SPECTRUM_TABLE& b = tables(row.table_b);
-  std::vector<double> differences;
-  differences.reserve(static_cast<std::size_t>(a.n_peaks) * static_cast<std::size_t>(b.n_peaks));
+  std::vector<double> shifts;
   for (int p = 1; p <= a.n_peaks; ++p) {
-    if (!is_present(a.shift(p, column_a))) continue;
-    for (int q = 1; q <= b.n_peaks; ++q) {
-      if (!is_present(b.shift(q, column_b))) continue;
-      differences.push_back(static_cast<double>(a.shift(p, column_a)) - static_cast<double>(b.shift(q, column_b)));
-    }
+    if (is_present(a.shift(p, column_a))) shifts.push_back(a.shift(p, column_a));
   }
-  const DIFFERENCE_DENSITY density = make_difference_density(std::move(differences));
+  for (int q = 1; q <= b.n_peaks; ++q) {
+    if (is_present(b.shift(q, column_b))) shifts.push_back(b.shift(q, column_b));
+  }
+  const SHIFT_DENSITY density = make_shift_density(std::move(shifts));
+  const auto densities = [&density](const SPECTRUM_TABLE& table, int column) {
+    std::vector<double> at(static_cast<std::size_t>(table.n_peaks) + 1, 0.0);
+    for (int p = 1; p <= table.n_peaks; ++p) {
+      if (is_present(table.shift(p, column))) at[static_cast<std::size_t>(p)] = shift_density_at(density, table.shift(p, column));
+    }
+    return at;
+  };
+  const std::vector<double> m_a = densities(a, column_a), m_b = densities(b, column_b);
   row.pair = Matrix<int>(a.n_peaks, b.n_peaks);
   for (int p = 1; p <= a.n_peaks; ++p) {
     if (!is_present(a.shift(p, column_a))) continue;
     for (int q = 1; q <= b.n_peaks; ++q) {
       if (!is_present(b.shift(q, column_b))) continue;
       row.pair(p, q) = units(plan.weight * match_term(a.shift(p, column_a), a.tolerance(p, column_a),
-                                                      b.shift(q, column_b), b.tolerance(q, column_b), density));
+                                                      b.shift(q, column_b), b.tolerance(q, column_b),
+                                                      m_a[static_cast<std::size_t>(p)], m_b[static_cast<std::size_t>(q)]));
     }
   }
   // A shift claimed for a residue outside the sequence pays once, through the rows given.
@@ -184,6 +191,96 @@ Matrix<int> placed_terms(const Array<SPECTRUM_TABLE>& tables, const CONNECTION_T
     }
   }
   return placed;
+}
+
+// The column of table t that settings name for a CA or CB when it measures the cell's own residue,
+// else 0.
+int own_column(const CONNECTION_TABLE& connections, const std::vector<int>& columns, int t, int n_columns) {
+  const int column = t <= static_cast<int>(columns.size()) ? columns[static_cast<std::size_t>(t - 1)] : 0;
+  return column >= 1 && column <= n_columns && measures_own_residue(connections, t, column) ? column : 0;
+}
+
+// An end of a row: table, column and offset.
+using RowEndFields = std::array<int, 3>;
+
+// The ends that rows join to column `column` of `table` at offset 0 and that lie in another table
+// at another offset: the same nucleus measured from a cell of another residue.
+std::vector<RowEndFields> other_residue_ends(const CONNECTION_TABLE& connections, int table, int column) {
+  std::vector<RowEndFields> ends;
+  if (column == 0) return ends;
+  for (int r = 1; r <= connections.n_connections; ++r) {
+    const RowEndFields a{connections.rows(r, TABLE_A), connections.rows(r, COLUMN_A), connections.rows(r, OFFSET_A)};
+    const RowEndFields b{connections.rows(r, TABLE_B), connections.rows(r, COLUMN_B), connections.rows(r, OFFSET_B)};
+    for (const auto& [own, other] : {std::pair{a, b}, std::pair{b, a}}) {
+      if (own[0] == table && own[1] == column && own[2] == 0 && other[0] != table && other[2] != 0) {
+        ends.push_back(other);
+      }
+    }
+  }
+  return ends;
+}
+
+// The lone type terms of every table whose CA or CB columns measure the own CA or CB of another
+// table's cell at another residue: one per (table, partner table, step).
+std::vector<LIKELIHOOD_LONE_TYPE> lone_type_terms(const Array<SPECTRUM_TABLE>& tables,
+                                                  const CONNECTION_TABLE& connections, const std::string& sequence,
+                                                  int n_residues, int n_tables, const LIKELIHOOD_SETTINGS& settings) {
+  struct Measured {
+    int table = 0, partner = 0, step = 0, ca = 0, cb = 0;
+  };
+  std::vector<Measured> measured;
+  const auto entry = [&measured](int table, int partner, int step) -> Measured& {
+    for (Measured& m : measured) {
+      if (m.table == table && m.partner == partner && m.step == step) return m;
+    }
+    return measured.emplace_back(Measured{table, partner, step, 0, 0});
+  };
+  std::vector<LIKELIHOOD_LONE_TYPE> lone_types;
+  if (settings.type_weight == 0.0) return lone_types;
+  for (int u = 1; u <= n_tables; ++u) {
+    const int ca = own_column(connections, settings.ca_column, u, tables(u).n_columns);
+    const int cb = own_column(connections, settings.cb_column, u, tables(u).n_columns);
+    for (const RowEndFields& end : other_residue_ends(connections, u, ca)) entry(end[0], u, end[2]).ca = end[1];
+    for (const RowEndFields& end : other_residue_ends(connections, u, cb)) entry(end[0], u, end[2]).cb = end[1];
+  }
+  const ResidueComposition composition = sequence_composition(sequence);
+  for (const Measured& m : measured) {
+    const SPECTRUM_TABLE& table = tables(m.table);
+    LIKELIHOOD_LONE_TYPE lone{m.table, m.partner, m.step, Matrix<int>(table.n_peaks, n_residues)};
+    for (int p = 1; p <= table.n_peaks; ++p) {
+      const float ca = m.ca != 0 ? table.shift(p, m.ca) : 2.0f * ABSENT_SHIFT;
+      const float cb = m.cb != 0 ? table.shift(p, m.cb) : 2.0f * ABSENT_SHIFT;
+      const std::vector<double> terms = residue_type_terms(ca, cb, m.cb != 0, composition);
+      if (terms.empty()) continue;
+      for (int r = 1; r <= n_residues; ++r) {
+        const int k = r + m.step;
+        if (!inside(k, n_residues) || k > static_cast<int>(sequence.size())) continue;
+        const int type = residue_type_index(sequence[static_cast<std::size_t>(k - 1)]);
+        if (type >= 0) lone.term(p, r) = units(settings.type_weight * terms[static_cast<std::size_t>(type)]);
+      }
+    }
+    lone_types.push_back(std::move(lone));
+  }
+  return lone_types;
+}
+
+int lone_value(const LIKELIHOOD_LONE_TYPE& lone, int peak, int residue) {
+  return peak != 0 ? lone.term(peak, residue) : 0;
+}
+
+// The change of the lone type terms when cell (residue, table) of W goes from old_peak to new_peak.
+long long lone_type_change(const LIKELIHOOD_LONE_TYPE& lone, int n_residues, const Matrix<int>& W, int residue,
+                           int table, int old_peak, int new_peak) {
+  if (table == lone.table) {
+    const int k = residue + lone.step;
+    if (!inside(k, n_residues) || W(k, lone.partner_table) != 0) return 0;
+    return lone_value(lone, new_peak, residue) - lone_value(lone, old_peak, residue);
+  }
+  if (table != lone.partner_table || (old_peak == 0) == (new_peak == 0)) return 0;
+  const int j = residue - lone.step;
+  if (!inside(j, n_residues)) return 0;
+  const int value = lone_value(lone, W(j, lone.table), j);
+  return old_peak == 0 ? -value : value;
 }
 
 int pair_value(const LIKELIHOOD_ROW& row, int p, int q) { return p != 0 && q != 0 ? row.pair(p, q) : 0; }
@@ -472,6 +569,39 @@ double density_at(const DIFFERENCE_DENSITY& density, double difference) {
   return density.density[bin];
 }
 
+SHIFT_DENSITY make_shift_density(std::vector<double> shifts) {
+  SHIFT_DENSITY density;
+  if (shifts.empty()) return density;
+  std::sort(shifts.begin(), shifts.end());
+  const double n = static_cast<double>(shifts.size());
+  double mean = 0.0;
+  for (const double x : shifts) mean += x;
+  mean /= n;
+  double squares = 0.0;
+  for (const double x : shifts) squares += (x - mean) * (x - mean);
+  const double sd = std::sqrt(squares / std::max(n - 1.0, 1.0));
+  const double iqr = shifts[(3 * shifts.size()) / 4] - shifts[shifts.size() / 4];
+  const double spread = iqr > 0.0 ? std::min(sd, iqr / 1.34) : sd;
+  density.bandwidth = std::max(0.9 * spread * std::pow(n, -0.2), MIN_DENSITY_BANDWIDTH);
+  density.shifts = std::move(shifts);
+  return density;
+}
+
+double shift_density_at(const SHIFT_DENSITY& density, double shift) {
+  if (density.shifts.empty()) return 1.0;
+  const double h = density.bandwidth;
+  // Only shifts within 8 bandwidths add more than e^-32 of a kernel's peak.
+  const auto first = std::lower_bound(density.shifts.begin(), density.shifts.end(), shift - 8.0 * h);
+  const auto last = std::upper_bound(density.shifts.begin(), density.shifts.end(), shift + 8.0 * h);
+  double sum = 0.0;
+  for (auto x = first; x != last; ++x) {
+    const double z = (shift - *x) / h;
+    sum += std::exp(-0.5 * z * z);
+  }
+  const double floor = 1e-300;
+  return std::max(sum / (static_cast<double>(density.shifts.size()) * h * std::sqrt(2.0 * std::numbers::pi)), floor);
+}
+
 bool measures_own_residue(const CONNECTION_TABLE& connections, int table, int column) {
   bool named = false;
   for (int r = 1; r <= connections.n_connections; ++r) {
@@ -575,6 +705,7 @@ void BUILD_LIKELIHOOD_MODEL(const Array<SPECTRUM_TABLE>& tables, const CONNECTIO
     model.rows.push_back(std::move(row));
   }
   build_slots(tables, sides, model);
+  model.lone_types = lone_type_terms(tables, connections, sequence, n_residues, n_tables, settings);
 }
 
 long long LIKELIHOOD_FULL(const LIKELIHOOD_MODEL& model, const Matrix<int>& peaks) {
@@ -603,6 +734,12 @@ long long LIKELIHOOD_FULL(const LIKELIHOOD_MODEL& model, const Matrix<int>& peak
       }
     }
   }
+  for (const LIKELIHOOD_LONE_TYPE& lone : model.lone_types) {
+    for (int j = 1; j <= n; ++j) {
+      const int k = j + lone.step;
+      if (inside(k, n) && peaks(k, lone.partner_table) == 0) total += lone_value(lone, peaks(j, lone.table), j);
+    }
+  }
   return total;
 }
 
@@ -624,6 +761,9 @@ long long LIKELIHOOD_CELL_CHANGE(const LIKELIHOOD_MODEL& model, const Matrix<int
   }
   for (const ROW_SIDE& side : model.same_cell_sides(table)) {
     change += side_change(model, side, W, residue, old_peak, new_peak);
+  }
+  for (const LIKELIHOOD_LONE_TYPE& lone : model.lone_types) {
+    change += lone_type_change(lone, model.n_residues, W, residue, table, old_peak, new_peak);
   }
   return change;
 }

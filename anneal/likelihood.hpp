@@ -12,9 +12,12 @@
 //
 // For every connection row and every pair of partner cells the row joins (the two cells whose
 // columns measure the same nucleus):
-//  - both hold a peak: log[(1 - e) N(d; 0, s^2) / g(d) + e], d the shift difference, s^2 the sum
-//    of the squared half tolerances, g the density of d over all peak pairs of the row's two
-//    columns, e = OUTLIER_SHARE (one outlier costs at most -log e);
+//  - both hold a peak: log[(1 - e) N(d; 0, s^2) / sqrt(m(x_a) m(x_b)) + e], d = x_a - x_b the
+//    shift difference, s^2 the sum of the squared half tolerances, m the density of the row's
+//    nucleus (a kernel density over the shifts of both columns), e = OUTLIER_SHARE (one outlier
+//    costs at most -log e): a pair of true partners has the density m(x) N(d; 0, s^2), two
+//    unrelated shifts m(x_a) m(x_b), so that agreeing where shifts crowd earns less than agreeing
+//    where they are rare;
 //  - one holds a peak, the other is empty: nothing (a shift without a partner is as probable
 //    from a real peak as from a noise peak; the empty cell pays through the term below);
 //  - the nucleus belongs to a residue outside the sequence: log e for each placed peak that
@@ -27,6 +30,11 @@
 // of a noise peak's, whose CA and CB come from unrelated residues (one Gaussian per type and
 // nucleus; see residue_type_terms). A peak placed in a cell that cannot hold one
 // gets only the type term (and the outside terms).
+// A table whose CA or CB column a row joins to the own CA or CB of another table's cell at another
+// residue (a sequential table's CA and CB of residue i-1) measures that residue's type too: while
+// the partner cell is empty (its peak missing, or a proline's), its peak gets the type term of
+// that residue from its own CA and CB; while the partner holds a peak, the partner's type term and
+// the match terms already speak for the shifts.
 // A shift above ABSENT_SHIFT takes no part: a row whose shift is absent in either peak adds
 // nothing for that pair.
 //
@@ -66,6 +74,8 @@ inline constexpr double GLYCINE_CB_RANGE = 100.0;
 
 // The smallest s of a shift match, for peaks given tolerances of 0.
 inline constexpr double MIN_MATCH_WIDTH = 1e-3;
+// The smallest bandwidth of a shift density, for shifts that are all equal.
+inline constexpr double MIN_DENSITY_BANDWIDTH = 1e-3;
 
 struct LIKELIHOOD_SETTINGS {
   double type_weight = 1.0;
@@ -115,6 +125,17 @@ struct DIFFERENCE_DENSITY {
 DIFFERENCE_DENSITY make_difference_density(std::vector<double> differences);
 double density_at(const DIFFERENCE_DENSITY& density, double difference);
 
+// The density of one nucleus's shifts: a Gaussian kernel over them, the bandwidth by Silverman's
+// rule (0.9 min(sd, IQR / 1.34) n^-1/5, at least MIN_DENSITY_BANDWIDTH).
+struct SHIFT_DENSITY {
+  std::vector<double> shifts;  // sorted
+  double bandwidth = 1.0;
+};
+
+SHIFT_DENSITY make_shift_density(std::vector<double> shifts);
+// The density at a shift, per ppm; 1 for a density of no shifts.
+double shift_density_at(const SHIFT_DENSITY& density, double shift);
+
 // One connection row with its terms worked out for every peak pair.
 struct LIKELIHOOD_ROW {
   int table_a = 0, table_b = 0;
@@ -142,6 +163,15 @@ struct LIKELIHOOD_SLOT {
   std::vector<ROW_SIDE> sides;   // the slot's rows, scored one by one outside first..last
 };
 
+// The residue-type terms of a table's CA and CB of another residue, for the cells whose partner
+// cell (the one measuring that residue's own CA and CB) is empty.
+struct LIKELIHOOD_LONE_TYPE {
+  int table = 0;          // the table whose peaks measure the other residue
+  int partner_table = 0;  // the table that measures that residue's own CA and CB
+  int step = 0;           // the residue measured, and the partner cell, stand at residue + step
+  Matrix<int> term;       // (peak, residue): the type term of the peak at residue
+};
+
 struct LIKELIHOOD_MODEL {
   int n_residues = 0;
   int n_tables = 0;
@@ -150,6 +180,7 @@ struct LIKELIHOOD_MODEL {
   Array<std::vector<ROW_SIDE>> same_cell_sides;   // (table): rows joining two columns of one cell
   Array<Matrix<int>> placed;           // (table): (peak, residue) occurrence and residue-type term
   std::vector<PeakOccurrence> occurrence;  // (table - 1)
+  std::vector<LIKELIHOOD_LONE_TYPE> lone_types;
 };
 
 // Whether column `column` of `table` measures the residue the peak stands at: some connection row

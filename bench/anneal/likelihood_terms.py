@@ -9,8 +9,9 @@ again from the tables (the occurrence terms with the observed shares and noise c
 console reports), for the truth and for the run's best assignment, and prints per folder:
 
 - the sum of every kind of term for both and their difference: the occurrence terms of placed
-  peaks per table, the residue-type terms, the match terms per connection row, and how many
-  matched pairs scored no better than the outlier floor;
+  peaks per table, the residue-type terms (of the intra-residue peaks, and of the sequential
+  peaks' CA and CB where the intra-residue cell of i-1 is empty), the match terms per connection
+  row, and how many matched pairs scored no better than the outlier floor;
 - every cell where the two differ: what the best assignment holds there (a noise peak, the true
   peak of another residue, nothing) and the change of the terms that touch it;
 - per row, the standard deviation of the true partners' differences against the s the model
@@ -21,7 +22,10 @@ Its values are close to the program's, not equal (no rounding to the program's u
 that cannot hold a peak is taken to be a proline's or one of residue 1 in a table measuring
 residue i-1). OUTLIER=e sets another outlier share of the match terms; TRUE_OCCURRENCE=1 takes
 the true observed shares and noise counts (from truth.txt) instead of the estimates;
-IMPLIED_ROWS=0 scores the connection table's rows alone, unweighted.
+IMPLIED_ROWS=0 scores the connection table's rows alone, unweighted. Two switches score a model
+without one of its terms, to see what a term does: LONE_TYPE=0 leaves out the type term of a
+sequential peak without its intra-residue partner, BACKGROUND=difference divides the match terms by
+the density of the differences over all peak pairs g(d) instead of the density of the shifts.
 """
 import math
 import os
@@ -29,6 +33,8 @@ import re
 import sys
 
 OUTLIER = float(os.environ.get("OUTLIER", "0.002"))
+BACKGROUND = os.environ.get("BACKGROUND", "shift")
+LONE_TYPE = os.environ.get("LONE_TYPE", "1") != "0"
 TYPE_OUTLIER = 0.05
 ABSENT = 9000.0
 STATISTICS = [  # type, CA mean, sd, CB mean, sd (as in anneal/shift_statistics.cpp)
@@ -95,6 +101,18 @@ def density(differences):
         counts[min(bins - 1, int(math.floor((d - low) / width)))] += 1
     values = [c / (n * width) for c in counts]
     return lambda d: values[int(min(max(math.floor((d - low) / width), 0), bins - 1))]
+
+
+def shift_density(shifts):
+    """A Gaussian kernel density of one nucleus's shifts, the bandwidth by Silverman's rule."""
+    shifts = sorted(shifts)
+    n = len(shifts)
+    mean = sum(shifts) / n
+    sd = math.sqrt(sum((x - mean) ** 2 for x in shifts) / max(n - 1, 1))
+    iqr = shifts[(3 * n) // 4] - shifts[n // 4]
+    h = max(0.9 * min(sd, iqr / 1.34 if iqr > 0 else sd) * n ** -0.2, 1e-3)
+    c = 1 / (n * h * math.sqrt(2 * math.pi))
+    return lambda x: c * sum(math.exp(-0.5 * ((x - y) / h) ** 2) for y in shifts)
 
 
 def implied_rows(rows):
@@ -187,10 +205,13 @@ def analyse(folder):
         terms.setdefault(kind, [0.0, 0.0])[which] += value
 
     row_density = []
+    row_shift_density = []
     for a, b, ca, cb, oa, ob, _ in rows:
         A, B = tables[a - 1], tables[b - 1]
         diffs = [x[ca - 1] - y[cb - 1] for x in A.shift if x[ca - 1] < ABSENT for y in B.shift if y[cb - 1] < ABSENT]
         row_density.append(density(diffs))
+        pooled = [x[ca - 1] for x in A.shift if x[ca - 1] < ABSENT] + [y[cb - 1] for y in B.shift if y[cb - 1] < ABSENT]
+        row_shift_density.append(shift_density(pooled))
 
     def cell_terms(assign, which, cells=None):
         per_cell = {}
@@ -209,6 +230,11 @@ def analyse(folder):
                     if tt:
                         add("residue type", which, tt[sequence[r - 1]])
                         per_cell[(t, r)] = per_cell.get((t, r), 0) + tt[sequence[r - 1]]
+                if LONE_TYPE and t == 1 and r > 1 and not assign[0][r - 1]:
+                    tt = type_terms(tables[1].shift[p - 1][2], tables[1].shift[p - 1][3], weights)
+                    if tt:
+                        add("residue type, i-1 without its own peak", which, tt[sequence[r - 2]])
+                        value += tt[sequence[r - 2]]
                 per_cell[(t, r)] = per_cell.get((t, r), 0) + value
         for k, (a, b, ca, cb, oa, ob, label) in enumerate(rows):
             for nucleus in range(1, n + 1):
@@ -224,7 +250,11 @@ def analyse(folder):
                 ta, tb = tables[a - 1].tolerance[p - 1][ca - 1], tables[b - 1].tolerance[q - 1][cb - 1]
                 s = max(math.hypot(ta / 2, tb / 2), 1e-3)
                 d = x - y
-                value = row_weight[k] * math.log((1 - OUTLIER) * math.exp(log_normal(d, 0, s)) / row_density[k](d) + OUTLIER)
+                if BACKGROUND == "shift":
+                    background = math.sqrt(row_shift_density[k](x) * row_shift_density[k](y))
+                else:
+                    background = row_density[k](d)
+                value = row_weight[k] * math.log((1 - OUTLIER) * math.exp(log_normal(d, 0, s)) / background + OUTLIER)
                 add("match %s" % label, which, value)
                 if value < math.log(OUTLIER) + 0.1:
                     add("pairs at the outlier floor", which, 1)

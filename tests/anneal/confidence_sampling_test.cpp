@@ -157,7 +157,7 @@ TEST_P(SampledShares, MatchTheExactBoltzmannSharesOfATinyProblem) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampledShares,
                          testing::Values(PosteriorCase{"likelihood_tolerance_1", true, 1.0, 1.0f, 1.0, 8u, 0.7},
-                                         PosteriorCase{"likelihood_tolerance_3", true, 1.0, 3.0f, 1.0, 3u},
+                                         PosteriorCase{"likelihood_tolerance_3", true, 1.0, 3.0f, 1.0, 2u},
                                          PosteriorCase{"likelihood_without_type_term", true, 1.0, 6.0f, 0.0, 8u, 0.7},
                                          PosteriorCase{"score_warm", false, 8.0, 0.05f, 0.0, 5u}),
                          [](const testing::TestParamInfo<PosteriorCase>& info) { return info.param.name; });

@@ -88,6 +88,21 @@ TEST(LikelihoodDensity, IntegratesToOneAndCoversItsRange) {
   EXPECT_EQ(density_at(density, 1e6), density.density.back());
 }
 
+// The kernel density of one nucleus's shifts integrates to one, stands highest where the shifts
+// crowd and stays above 0 far from them.
+TEST(LikelihoodDensity, ShiftDensityIntegratesToOneAndFollowsTheCrowd) {
+  std::vector<double> shifts;
+  for (int k = 0; k < 200; ++k) shifts.push_back(8.0 + 0.5 * std::sin(0.37 * k) * std::abs(std::sin(0.11 * k)));
+  shifts.push_back(10.5);
+  const SHIFT_DENSITY density = make_shift_density(shifts);
+  double integral = 0.0;
+  for (double x = 4.0; x < 14.0; x += 0.001) integral += shift_density_at(density, x) * 0.001;
+  EXPECT_NEAR(integral, 1.0, 1e-3);
+  EXPECT_GT(shift_density_at(density, 8.0), 20.0 * shift_density_at(density, 10.5));
+  EXPECT_GT(shift_density_at(density, 10.5), 0.0);
+  EXPECT_EQ(shift_density_at(make_shift_density({}), 3.0), 1.0);
+  EXPECT_GT(shift_density_at(make_shift_density({5.0, 5.0, 5.0}), 5.0), 0.0);
+}
 
 // The synthetic protein with a proline at `proline` whose labels never name it, so that no peak is
 // a candidate there.
@@ -109,6 +124,78 @@ LIKELIHOOD_MODEL model_of(const anneal_testing::SyntheticProtein& protein, doubl
   BUILD_LIKELIHOOD_MODEL(protein.model.tables, protein.model.connections, protein.sequence, protein.model.n_residues,
                          protein.model.n_tables, settings, model);
   return model;
+}
+
+// Two true partners are a coincidence the more likely the more shifts lie near theirs: an equal
+// pair of H (and of N) shifts where every other residue's lie earns less than the same pair
+// where no other shift lies, by about the log of the ratio of the densities there.
+TEST(LikelihoodMatch, AgreeingWhereShiftsCrowdEarnsLessThanWhereTheyAreRare) {
+  const int n = 20, crowded = 5, rare = 20;
+  struct Case {
+    const char* nucleus;
+    int column;
+    float crowd, spread, rare_shift;
+  };
+  for (const Case& c : {Case{"H", 1, 8.0f, 0.2f, 10.5f}, Case{"N", 2, 120.0f, 2.0f, 100.0f}}) {
+    SCOPED_TRACE(c.nucleus);
+    auto protein = synthetic_protein(n, 9u);
+    for (int i = 1; i <= n; ++i) {
+      const float shift = i == rare ? c.rare_shift : c.crowd + c.spread * static_cast<float>(i % 5 - 2) / 2.0f;
+      protein.model.tables(1).shift(protein.truth(i, 1), c.column) = shift;
+      if (i > 1) protein.model.tables(2).shift(protein.truth(i, 2), c.column) = shift;
+    }
+    const LIKELIHOOD_MODEL model = model_of(protein, 0.0);
+    const LIKELIHOOD_ROW& row = model.rows[static_cast<std::size_t>(c.column - 1)];
+    ASSERT_EQ(row.offset_a, 0);
+    ASSERT_EQ(row.offset_b, 0);
+    const auto pair_at = [&](int i) {
+      return static_cast<double>(row.pair(protein.truth(i, 1), protein.truth(i, 2))) * LIKELIHOOD_UNIT;
+    };
+    // 37 of the 39 shifts lie in the crowd, 2 at the lone pair's shift: several times the density.
+    EXPECT_GT(pair_at(rare) - pair_at(crowded), 1.0);
+  }
+}
+
+// A sequential peak's CA and CB belong to residue i-1: while the intra-residue cell of i-1 is
+// empty they are judged by that residue's type (a glycine's CA and no CB fit a glycine and not an
+// alanine); while it holds a peak, its own type term and the matches speak for them, and the
+// sequential peak adds nothing of its type.
+TEST(LikelihoodResidueTypes, ASequentialPeakJudgesResidueIMinus1WhereItsOwnPeakIsMissing) {
+  const int n = 12, residue = 5;  // the sequential peak stands at residue + 1
+  struct Case {
+    char type;            // of residue i-1
+    bool own_peak;        // the intra-residue cell of i-1 holds its true peak
+    int sign;             // of the type term the sequential peak adds
+  };
+  for (const Case& c : {Case{'G', false, +1}, Case{'A', false, -1}, Case{'G', true, 0}, Case{'A', true, 0}}) {
+    SCOPED_TRACE(std::string(1, c.type) + (c.own_peak ? " with its own peak" : " without its own peak"));
+    auto protein = synthetic_protein(n, 3u);
+    protein.sequence[static_cast<std::size_t>(residue - 1)] = c.type;
+    protein.sequence[static_cast<std::size_t>(residue)] = c.type == 'G' ? 'A' : 'G';  // residue i: the other
+    const int sequential = protein.truth(residue + 1, 2), intra = protein.truth(residue, 1);
+    protein.model.tables(2).shift(sequential, 3) = 45.3f;
+    protein.model.tables(2).shift(sequential, 4) = 9999.0f;
+    protein.model.tables(1).shift(intra, 3) = 45.3f;
+    protein.model.tables(1).shift(intra, 4) = 9999.0f;
+    const LIKELIHOOD_MODEL model = model_of(protein, 1.0);
+    Matrix<int> peaks(n, 2);
+    if (c.own_peak) peaks(residue, 1) = intra;
+    const long long without = LIKELIHOOD_FULL(model, peaks);
+    peaks(residue + 1, 2) = sequential;
+    long long added = LIKELIHOOD_FULL(model, peaks) - without - model.placed(2)(sequential, residue + 1);
+    for (const LIKELIHOOD_ROW& row : model.rows) {
+      if (row.offset_b == -1 && c.own_peak) added -= row.pair(intra, sequential);
+    }
+    const ResidueComposition composition = sequence_composition(protein.sequence);
+    const double type_term =
+        residue_type_terms(45.3f, 9999.0f, true, composition)[static_cast<std::size_t>(residue_type_index(c.type))];
+    if (c.sign == 0) {
+      EXPECT_EQ(added, 0);
+    } else {
+      EXPECT_EQ(added, std::llround(type_term / LIKELIHOOD_UNIT));
+      EXPECT_GT(c.sign * type_term, 1.0);
+    }
+  }
 }
 
 // A peak alone in the matrix earns its occurrence term where its cell can hold a peak, whatever
@@ -280,6 +367,7 @@ TEST(LikelihoodImpliedRows, PeakPairsCountTheImpliedRows) {
 TEST(LikelihoodCellChange, EqualsTheDifferenceOfWholeValues) {
   std::mt19937 rng(2027u);
   std::uniform_real_distribution<double> chance(0.0, 1.0);
+  int with_lone_types = 0;  // models where a table measures the CA or CB of another cell's residue
   for (int trial = 0; trial < 600; ++trial) {
     test::RandomModelShape shape;
     shape.max_residues = 9;
@@ -291,6 +379,7 @@ TEST(LikelihoodCellChange, EqualsTheDifferenceOfWholeValues) {
     const test::Model model = test::random_model(rng, shape);
     const ANNEAL_CONTEXT context = anneal_testing::make_likelihood_context(model, rng);
     const LIKELIHOOD_MODEL& likelihood = context.objective.likelihood;
+    with_lone_types += likelihood.lone_types.empty() ? 0 : 1;
     Matrix<int> W = anneal_testing::irregular_start(model, rng, 0.3);
     for (int change = 0; change < 30; ++change) {
       const int r = 1 + static_cast<int>(rng() % static_cast<unsigned>(model.n_residues));
@@ -304,6 +393,7 @@ TEST(LikelihoodCellChange, EqualsTheDifferenceOfWholeValues) {
           << "trial " << trial << ", cell (" << r << ", " << t << ") to peak " << new_peak;
     }
   }
+  EXPECT_GT(with_lone_types, 60);
 }
 
 // On the synthetic protein the true assignment has a higher likelihood than random ones, and the
