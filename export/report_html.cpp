@@ -183,8 +183,10 @@ std::string header_section(const ReportData& report) {
 std::string class_rule(ConfidenceClass confidence, const ReportData& report) {
   const std::string high = fixed(report.high_threshold, 2), medium = fixed(report.medium_threshold, 2);
   switch (confidence) {
-    case ConfidenceClass::high: return "share &ge; " + high;
-    case ConfidenceClass::medium: return medium + " &le; share &lt; " + high;
+    // A share at the high threshold is not enough on its own: the residue also has to sit in a
+    // run of agreed residues inside a settled region (docs/export.md), else it is medium.
+    case ConfidenceClass::high: return "share &ge; " + high + ", in a run of agreed residues of a settled region";
+    case ConfidenceClass::medium: return "share &ge; " + medium + ", not high";
     case ConfidenceClass::low: return "share &lt; " + medium;
     case ConfidenceClass::none: break;
   }

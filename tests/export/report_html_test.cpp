@@ -174,8 +174,8 @@ TEST(ReportHtml, SummaryCountsEachClassAndStatesThresholds) {
                          "</td>");
     EXPECT_TRUE(std::regex_search(page, row)) << word;
   }
-  EXPECT_NE(page.find("share &ge; 0.80"), std::string::npos);
-  EXPECT_NE(page.find("0.50 &le; share &lt; 0.80"), std::string::npos);
+  EXPECT_NE(page.find("share &ge; 0.80, in a run of agreed residues"), std::string::npos);
+  EXPECT_NE(page.find("share &ge; 0.50, not high"), std::string::npos);
   EXPECT_NE(page.find("10 residues, 8 with a spin system placed"), std::string::npos);
 }
 
